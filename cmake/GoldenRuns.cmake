@@ -1,0 +1,21 @@
+# add_golden_runs(<program>)
+#
+# One test per tests/golden/<program>/<case>.in: the program runs with that file as standard input
+# and standard output to a file; the output must equal <case>.out byte for byte. With a
+# <case>.err the exit code must be 1 and standard error must match it, where @PROGRAM@ stands for
+# the program's file name and @ADDRESS@ for eight upper-case hexadecimal digits; without one the
+# exit code must be 0 and standard error empty.
+function(add_golden_runs program)
+  set(cases_dir "${PROJECT_SOURCE_DIR}/tests/golden/${program}")
+  file(GLOB inputs CONFIGURE_DEPENDS "${cases_dir}/*.in")
+  foreach(input IN LISTS inputs)
+    get_filename_component(case "${input}" NAME_WE)
+    add_test(NAME golden.${program}.${case}
+      COMMAND "${CMAKE_COMMAND}"
+        "-DPROGRAM=$<TARGET_FILE:${program}>"
+        "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+        "-DCASE=${cases_dir}/${case}"
+        "-DWORK=${CMAKE_CURRENT_BINARY_DIR}/golden/${program}.${case}"
+        -P "${PROJECT_SOURCE_DIR}/tests/golden_run.cmake")
+  endforeach()
+endfunction()

@@ -1,0 +1,65 @@
+// The console layer's only door to the operating system. One implementation per platform
+// (os_posix.cc, os_win32.cc) and an in-memory one for tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+/// What standard output turned out to be when it was first opened.
+enum class t_stream_kind {
+  character_device,  ///< a terminal, a console, /dev/null, NUL: written per statement
+  other,             ///< a file or a pipe: written in full buffers
+  unopenable,        ///< closed or of no known kind
+};
+
+/// The outcome of one read or write call. `error` is the system's own error number, 0 for none.
+struct t_io_result {
+  std::size_t bytes = 0;
+  int error = 0;
+};
+
+class os_interface {
+ public:
+  virtual ~os_interface() = default;
+
+  /// Tells what standard output is. Asked once, by the first output operation.
+  virtual t_stream_kind output_kind() = 0;
+
+  /// Whether standard input can be read at all. Asked once, by the first read.
+  virtual bool input_openable() = 0;
+
+  /// Reads up to `size` bytes of standard input. {0, 0} is the end of the input (a pipe whose
+  /// writer has gone included); an error leaves `bytes` 0.
+  virtual t_io_result read_input(char* buffer, std::size_t size) = 0;
+
+  /// Writes up to `size` bytes to standard output. It may write fewer than asked (the caller
+  /// continues); it reports a refusal with its error number and never ends the process.
+  virtual t_io_result write_output(const char* data, std::size_t size) = 0;
+
+  /// Converts the failure report from the Windows code page to the console's and writes it to
+  /// standard error, unbuffered. A refusal is ignored: the report is then lost.
+  virtual void write_report(std::string_view report) = 0;
+
+  /// The program's file name without its directory.
+  virtual std::string program_name() = 0;
+
+  /// The message of an error number of this system for which it has a text of its own (the
+  /// meanings "File not found", "Invalid filename", "Too many open files", "File access denied");
+  /// empty for every other number.
+  virtual std::string_view error_message(int error) = 0;
+
+  /// Where the program's image starts in memory; code addresses are reported relative to it.
+  virtual std::uintptr_t image_base() = 0;
+
+  /// Ends the process with `code`. Never returns.
+  [[noreturn]] virtual void exit_process(int code) = 0;
+};
+
+/// The implementation for the system the program was built for.
+os_interface& native_os(int argc, char** argv);
+
+}  // namespace console

@@ -1,0 +1,111 @@
+// The console layer on a POSIX system: file descriptors 0, 1 and 2, errno values as error
+// numbers, and the report passed to standard error as it is.
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console/os.h"
+
+// The start of the program's image, placed by the linker.
+extern "C" char __executable_start;  // NOLINT(bugprone-reserved-identifier)
+
+namespace console {
+namespace {
+
+class posix_os final : public os_interface {
+ public:
+  explicit posix_os(std::string invoked_as) : invoked_as_(std::move(invoked_as)) {
+    // A reader that has gone or a file size limit must give a failure report, not kill the
+    // process: the write then fails with EPIPE or EFBIG instead.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+  }
+
+  t_stream_kind output_kind() override {
+    struct stat status {};
+    if (fstat(STDOUT_FILENO, &status) != 0) return t_stream_kind::unopenable;
+    return S_ISCHR(status.st_mode) ? t_stream_kind::character_device : t_stream_kind::other;
+  }
+
+  bool input_openable() override {
+    struct stat status {};
+    return fstat(STDIN_FILENO, &status) == 0;
+  }
+
+  t_io_result read_input(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = read(STDIN_FILENO, buffer, size);
+      if (n >= 0) return {static_cast<std::size_t>(n), 0};
+      if (errno != EINTR) return {0, errno};
+    }
+  }
+
+  t_io_result write_output(const char* data, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = write(STDOUT_FILENO, data, size);
+      if (n > 0) return {static_cast<std::size_t>(n), 0};
+      if (n == 0) return {0, EIO};  // no progress and no reason: never loop on it
+      if (errno != EINTR) return {0, errno};
+    }
+  }
+
+  void write_report(std::string_view report) override {
+    while (!report.empty()) {
+      const ssize_t n = write(STDERR_FILENO, report.data(), report.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      report.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  std::string program_name() override {
+    std::string path = invoked_as_;
+    if (path.empty()) {
+      // Started with no argv[0]: the name of the file the system ran instead.
+      char target[4096];
+      const ssize_t n = readlink("/proc/self/exe", target, sizeof target);
+      if (n > 0) path.assign(target, static_cast<std::size_t>(n));
+    }
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+  }
+
+  std::string_view error_message(int error) override {
+    switch (error) {
+      case ENOENT:
+        return "File not found";
+      case ENOTDIR:
+        return "Invalid filename";
+      case EMFILE:
+      case ENFILE:
+        return "Too many open files";
+      case EACCES:
+      case EPERM:
+        return "File access denied";
+      default:
+        return {};
+    }
+  }
+
+  std::uintptr_t image_base() override {
+    return reinterpret_cast<std::uintptr_t>(&__executable_start);
+  }
+
+  [[noreturn]] void exit_process(int code) override { std::exit(code); }
+
+ private:
+  std::string invoked_as_;
+};
+
+}  // namespace
+
+os_interface& native_os(int argc, char** argv) {
+  static posix_os os(argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "");
+  return os;
+}
+
+}  // namespace console

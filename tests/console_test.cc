@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/message.h"
+#include "console/statements.h"
+#include "memory_os.h"
+
+namespace {
+
+using namespace console;
+using console_test::hex_bytes;
+using console_test::memory_os;
+using console_test::run;
+
+TEST(Message, IsStoredAsWindows1251) {
+  EXPECT_EQ(hex_bytes("Выбор:"_cp1251), "C2 FB E1 EE F0 3A");
+  EXPECT_EQ(hex_bytes("АЯаяЁё \"1\""_cp1251), "C0 DF E0 FF A8 B8 20 22 31 22");
+}
+
+TEST(ToConsoleText, ConvertsCyrillicToCp866) {
+  EXPECT_EQ(hex_bytes(to_console_text("Выбор:"_cp1251)), "82 EB A1 AE E0 3A");
+  EXPECT_EQ(to_console_text(""), "");
+  // The edges of the two ranges that move, and the bytes around them that stay (Ё, ё among them).
+  EXPECT_EQ(hex_bytes(to_console_text("\x7F\x80\xA8\xB8\xBF\xC0\xEF\xF0\xFF")),
+            "7F 80 A8 B8 BF 80 AF E0 EF");
+}
+
+TEST(ReadInt, TakesOneNumberPerLine) {
+  memory_os os;
+  os.input = " \t42\n\n\r\n+5 junk 9\n12 abc\n$1f\n-2147483648";
+  std::vector<std::int32_t> values;
+  EXPECT_EQ(run(os,
+                [&] {
+                  for (int i = 0; i < 6; ++i) values.push_back(number_statement());
+                }),
+            0);
+  EXPECT_EQ(values, (std::vector<std::int32_t>{42, 5, 12, 31, INT32_MIN, 0}));
+  EXPECT_EQ(os.err, "");
+}
+
+TEST(ReadInt, CutsTokensAfter32Bytes) {
+  memory_os os;
+  os.input = std::string(32, '0') + "1\n77\n";
+  std::vector<std::int32_t> values;
+  run(os, [&] {
+    values.push_back(number_statement());
+    values.push_back(number_statement());
+  });
+  EXPECT_EQ(values, (std::vector<std::int32_t>{0, 77}));
+  EXPECT_EQ(os.err, "");
+}
+
+TEST(ReadInt, ReadsTokensSplitAcrossReads) {
+  memory_os os;
+  os.input = "   -2147483648 tail\n  123456\n";
+  os.read_chunk = 1;
+  std::vector<std::int32_t> values;
+  run(os, [&] {
+    values.push_back(number_statement());
+    values.push_back(number_statement());
+  });
+  EXPECT_EQ(values, (std::vector<std::int32_t>{INT32_MIN, 123456}));
+}
+
+TEST(ReadInt, EndOfInputGivesZeroEveryTime) {
+  memory_os os;
+  os.input = "5\x1A" "7\n8\n";
+  std::vector<std::int32_t> values;
+  EXPECT_EQ(run(os,
+                [&] {
+                  for (int i = 0; i < 3; ++i) values.push_back(number_statement());
+                  wait_for_enter_statement();
+                }),
+            0);
+  EXPECT_EQ(values, (std::vector<std::int32_t>{5, 0, 0}));
+  EXPECT_EQ(os.reads, 1) << "nothing is read after the 0x1A";
+}
+
+TEST(SkipLine, EndsAtLfAndCrLfButNotALoneCr) {
+  const std::pair<const char*, std::int32_t> cases[] = {
+      {"1 x\n2\n", 2},
+      {"1 x\r\n2\n", 2},
+      {"1 x\r2\n3\n", 3},  // the lone CR does not end the line, so 2 is discarded with it
+      {"1\r", 0},
+  };
+  for (const auto& [input, second] : cases) {
+    memory_os os;
+    os.input = input;
+    std::int32_t value = -1;
+    run(os, [&] {
+      number_statement();
+      value = number_statement();
+    });
+    EXPECT_EQ(value, second) << hex_bytes(input);
+  }
+}
+
+// Thirty statements of ten bytes each.
+void ten_byte_statements() {
+  for (int i = 0; i < 30; ++i) {
+    write_text("abcdefgh");
+    end_line();
+    io_check();
+  }
+}
+
+TEST(OutputBuffer, WritesPerStatementOnACharacterDevice) {
+  memory_os os;
+  os.output = t_stream_kind::character_device;
+  EXPECT_EQ(run(os, ten_byte_statements), 0);
+  EXPECT_EQ(os.write_sizes, std::vector<std::size_t>(30, 10));
+}
+
+TEST(OutputBuffer, WritesBlocksAndTheRestAtTheEndOtherwise) {
+  memory_os os;
+  EXPECT_EQ(run(os, ten_byte_statements), 0);
+  EXPECT_EQ(os.write_sizes, (std::vector<std::size_t>{128, 128, 44}));
+  EXPECT_EQ(os.out.size(), 300u);
+}
+
+TEST(OutputBuffer, ContinuesShortWrites) {
+  memory_os os;
+  os.write_chunk = 7;
+  EXPECT_EQ(run(os, ten_byte_statements), 0);
+  EXPECT_EQ(os.out.size(), 300u);
+  EXPECT_EQ(os.out.substr(290), "abcdefgh\r\n");
+}
+
+TEST(Failure, NotANumberReportsAndKeepsTheOutput) {
+  memory_os os;
+  os.input = "abc def\n";
+  bool after = false;
+  EXPECT_EQ(run(os,
+                [&] {
+                  prompt_statement("Choice:");
+                  number_statement();
+                  after = true;
+                }),
+            1);
+  EXPECT_FALSE(after) << "no statement runs after the failed one";
+  EXPECT_EQ(os.out, "Choice:");
+  EXPECT_TRUE(std::regex_match(
+      os.err, std::regex("Exception EInOutError in module program at [0-9A-F]{8}\\.\r\n"
+                         "Invalid numeric input\\.\r\n\r\n")))
+      << os.err;
+}
+
+TEST(Failure, CheckSitesHaveAddressesOfTheirOwn) {
+  auto address = [](const char* input, void (*body)()) {
+    memory_os os;
+    os.input = input;
+    run(os, body);
+    return os.err.substr(os.err.find(" at ") + 4, 8);
+  };
+  auto two_sites = [] {
+    number_statement();
+    number_statement();
+  };
+  const std::string first = address("x\n", two_sites);
+  EXPECT_EQ(address("y\n", two_sites), first);
+  EXPECT_NE(address("1\ny\n", two_sites), first);
+}
+
+TEST(Failure, MessagesKeepOwnCodesApartFromSystemErrors) {
+  memory_os os;
+  const std::pair<t_failure, const char*> cases[] = {
+      {{106, false}, "Invalid numeric input"},
+      {{100, false}, "Read beyond end of file"},
+      {{101, false}, "Disk full"},
+      {{104, false}, "I/O error 104"},
+      {{105, false}, "I/O error 105"},
+      {{106, true}, "I/O error 106"},  // a system error that shares a number with a code of ours
+      {{ENOENT, true}, "File not found"},
+      {{32, true}, "I/O error 32"},
+  };
+  for (const auto& [failure, message] : cases) {
+    EXPECT_EQ(failure_message(failure, os), message) << failure.code;
+  }
+}
+
+struct fault_case {
+  const char* name;
+  void (*setup)(memory_os&);
+  const char* message;
+  const char* out;
+};
+
+void prompt_then_number() {
+  prompt_statement("Choice:");
+  number_statement();
+  prompt_statement("More:");
+}
+
+TEST(Failure, SystemFaultsEndTheProgramWithTheirCode) {
+  const fault_case cases[] = {
+      {"stdout unopenable", [](memory_os& os) { os.output = t_stream_kind::unopenable; },
+       "I/O error 105.", ""},
+      {"stdin unopenable", [](memory_os& os) { os.input_open = false; }, "I/O error 104.",
+       "Choice:"},
+      {"read refused", [](memory_os& os) { os.refuse_read_number = 0; }, "I/O error 5.", "Choice:"},
+      {"read refused with a number of our own", [](memory_os& os) {
+         os.refuse_read_number = 0;
+         os.read_error = 106;
+       }, "I/O error 106.", "Choice:"},
+      {"write refused at once", [](memory_os& os) {
+         os.output = t_stream_kind::character_device;
+         os.accept_bytes = 0;
+       }, "I/O error 28.", ""},
+      {"write accepted in part, then refused", [](memory_os& os) {
+         os.output = t_stream_kind::character_device;
+         os.write_chunk = 3;
+         os.accept_bytes = 5;
+       }, "I/O error 28.", "Choic"},
+  };
+  for (const auto& c : cases) {
+    memory_os os;
+    os.input = "1\n";
+    c.setup(os);
+    EXPECT_EQ(run(os, prompt_then_number), 1) << c.name;
+    EXPECT_EQ(os.out, c.out) << c.name;
+    EXPECT_EQ(os.err.substr(os.err.find("\r\n") + 2), std::string(c.message) + "\r\n\r\n")
+        << c.name;
+  }
+}
+
+TEST(Failure, RefusedFinalBlockIsNoSuccess) {
+  memory_os os;
+  os.accept_bytes = 256;  // the two full blocks fit, the last 44 bytes do not
+  EXPECT_EQ(run(os, ten_byte_statements), 1);
+  EXPECT_EQ(os.out.size(), 256u);
+  EXPECT_NE(os.err.find("\r\nI/O error 28.\r\n\r\n"), std::string::npos) << os.err;
+}
+
+TEST(Failure, BufferedOutputIsWrittenBeforeTheReport) {
+  memory_os os;
+  os.input = "x\n";
+  EXPECT_EQ(run(os,
+                [] {
+                  write_text("held in the buffer");
+                  flush_output();
+                  io_check();
+                  number_statement();
+                }),
+            1);
+  EXPECT_EQ(os.out, "held in the buffer");
+  EXPECT_EQ(os.write_sizes.size(), 1u);
+}
+
+}  // namespace
