@@ -20,6 +20,7 @@ struct t_console {
   os_interface* os = nullptr;
 
   t_output_state output = t_output_state::unopened;
+  bool output_ready = false;  // opened, and not unopenable
   char out[block_size] = {};
   std::size_t out_length = 0;
 
@@ -73,10 +74,17 @@ bool output_open() {
     detail::leave_failure(105);
     return false;
   }
+  state.output_ready = true;
   return true;
 }
 
 void append(const char* bytes, std::size_t count) {
+  // The common case: an open output with room for the whole append.
+  if (state.output_ready && count < block_size - state.out_length) {
+    std::memcpy(state.out + state.out_length, bytes, count);
+    state.out_length += count;
+    return;
+  }
   if (!output_open()) return;
   while (count > 0) {
     const std::size_t room = block_size - state.out_length;
@@ -151,18 +159,25 @@ void start(os_interface& os) {
 
 }  // namespace
 
-std::string to_console_text(std::string_view message) {
-  std::string text(message);
-  for (char& c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0xC0 && byte <= 0xEF) {
-      c = static_cast<char>(byte - 0x40);
-    } else if (byte >= 0xF0) {
-      c = static_cast<char>(byte - 0x10);
-    }
+t_console_text::t_console_text(std::string_view message) : size_(message.size()) {
+  if (size_ <= inline_room) {
+    data_ = inline_;
+  } else {
+    long_.resize(size_);
+    data_ = long_.data();
   }
-  return text;
+  for (std::size_t i = 0; i < size_; ++i) {
+    auto byte = static_cast<unsigned char>(message[i]);
+    if (byte >= 0xC0 && byte <= 0xEF) {
+      byte = static_cast<unsigned char>(byte - 0x40);
+    } else if (byte >= 0xF0) {
+      byte = static_cast<unsigned char>(byte - 0x10);
+    }
+    data_[i] = static_cast<char>(byte);
+  }
 }
+
+t_console_text to_console_text(std::string_view message) { return t_console_text(message); }
 
 void write_text(std::string_view text) { append(text.data(), text.size()); }
 
@@ -179,7 +194,9 @@ void end_line() {
 }
 
 void flush_output() {
-  if (output_open() && state.output == t_output_state::character_device) flush_buffer();
+  if ((state.output_ready || output_open()) && state.output == t_output_state::character_device) {
+    flush_buffer();
+  }
 }
 
 std::int32_t read_int() {

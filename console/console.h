@@ -19,9 +19,28 @@
 
 namespace console {
 
+/// Console text: bytes as they go to standard output, Cyrillic letters in CP866. Messages are
+/// short, so the bytes live in the object itself unless they outgrow its inline room.
+class t_console_text {
+ public:
+  /// The console text of a Windows-1251 message; see to_console_text.
+  explicit t_console_text(std::string_view message);
+  t_console_text(const t_console_text&) = delete;
+  t_console_text& operator=(const t_console_text&) = delete;
+
+  operator std::string_view() const { return {data_, size_}; }  // NOLINT(google-explicit-constructor)
+
+ private:
+  static constexpr std::size_t inline_room = 96;
+  char inline_[inline_room];
+  std::string long_;
+  char* data_;
+  std::size_t size_;
+};
+
 /// Turns a Windows-1251 message into CP866 console text: 0xC0..0xEF lose 0x40, 0xF0..0xFF lose
 /// 0x10, every other byte (ASCII, Ё, ё) stays. The argument is not changed.
-std::string to_console_text(std::string_view message);
+t_console_text to_console_text(std::string_view message);
 
 /// Appends console text unchanged, whatever its length.
 void write_text(std::string_view text);

@@ -1,6 +1,6 @@
 #include "oddfirst/oddfirst.h"
 
-#include <utility>
+#include <algorithm>
 
 #include "console/console.h"
 #include "console/menu.h"
@@ -61,21 +61,25 @@ void print_matrix(const t_matrix& source) {
 }
 
 void order_rows(t_matrix& target) {
+  // Exchanging an even value with the odd one that directly follows it, pass after pass until a
+  // pass finds nothing to exchange, ends in exactly one arrangement: the row's odd values in their
+  // order, then its even values in theirs. That arrangement is built here directly, in one pass
+  // per row, rather than by up to 254 passes of exchanges.
+  if (cols < 2) return;
+  std::uint8_t evens[255];
   for (int i = 0; i < rows; ++i) {
-    if (cols < 2) continue;
-    auto& row = target[static_cast<std::size_t>(i)];
-    bool exchanged = true;
-    while (exchanged) {
-      exchanged = false;
-      for (int j = 0; j + 1 < cols; ++j) {
-        auto& left = row[static_cast<std::size_t>(j)];
-        auto& right = row[static_cast<std::size_t>(j + 1)];
-        if (left % 2 == 0 && right % 2 == 1) {
-          std::swap(left, right);
-          exchanged = true;
-        }
+    std::uint8_t* const row = target[static_cast<std::size_t>(i)].data();
+    int odd_count = 0;
+    int even_count = 0;
+    for (int j = 0; j < cols; ++j) {
+      const std::uint8_t value = row[j];
+      if (value % 2 == 1) {
+        row[odd_count++] = value;
+      } else {
+        evens[even_count++] = value;
       }
     }
+    std::copy(evens, evens + even_count, row + odd_count);
   }
 }
 

@@ -24,7 +24,9 @@ TEST(Message, IsStoredAsWindows1251) {
 
 TEST(ToConsoleText, ConvertsCyrillicToCp866) {
   EXPECT_EQ(hex_bytes(to_console_text("Выбор:"_cp1251)), "82 EB A1 AE E0 3A");
-  EXPECT_EQ(to_console_text(""), "");
+  EXPECT_EQ(std::string_view(to_console_text("")), "");
+  const std::string long_message(300, static_cast<char>(0xE0));  // beyond the inline room
+  EXPECT_EQ(std::string_view(to_console_text(long_message)), std::string(300, static_cast<char>(0xA0)));
   // The edges of the two ranges that move, and the bytes around them that stay (Ё, ё among them).
   EXPECT_EQ(hex_bytes(to_console_text("\x7F\x80\xA8\xB8\xBF\xC0\xEF\xF0\xFF")),
             "7F 80 A8 B8 BF 80 AF E0 EF");

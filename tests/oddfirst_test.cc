@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "oddfirst/oddfirst.h"
@@ -29,6 +30,38 @@ TEST(OrderRows, PutsOddValuesFirstKeepingBothOrders) {
       {{}, {}},
   };
   for (const auto& [before, after] : cases) EXPECT_EQ(ordered(before), after);
+}
+
+// The ordering as a user of the program knows it: exchange an even value with the odd value that
+// directly follows it, pass after pass over the whole row, until a pass exchanges nothing.
+std::vector<std::uint8_t> exchange_passes(std::vector<std::uint8_t> row) {
+  bool exchanged = row.size() >= 2;
+  while (exchanged) {
+    exchanged = false;
+    for (std::size_t j = 0; j + 1 < row.size(); ++j) {
+      if (row[j] % 2 == 0 && row[j + 1] % 2 == 1) {
+        std::swap(row[j], row[j + 1]);
+        exchanged = true;
+      }
+    }
+  }
+  return row;
+}
+
+TEST(OrderRows, EndsWhereTheExchangePassesEnd) {
+  std::uint32_t state = 12345;
+  for (const int width : {2, 3, 17, 254, 255}) {
+    t_matrix m(20, std::vector<std::uint8_t>(static_cast<std::size_t>(width)));
+    for (auto& row : m) {
+      for (auto& v : row) {
+        state = state * 1103515245u + 12345u;
+        v = static_cast<std::uint8_t>(state >> 16);
+      }
+    }
+    t_matrix expected;
+    for (const auto& row : m) expected.push_back(exchange_passes(row));
+    EXPECT_EQ(ordered(m), expected) << "width " << width;
+  }
 }
 
 TEST(OrderRows, IsAStablePartitionOfAFullRow) {
