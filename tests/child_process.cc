@@ -1,0 +1,144 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+extern char** environ;
+
+namespace console_test {
+
+t_fd& t_fd::operator=(t_fd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+t_fd::~t_fd() {
+  if (fd_ >= 0) close(fd_);
+}
+
+int t_fd::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+t_fd memory_file(std::string_view content) {
+  t_fd fd(memfd_create("stream", MFD_CLOEXEC));
+  EXPECT_GE(fd.get(), 0) << std::strerror(errno);
+  append_file(fd, content);
+  return fd;
+}
+
+void append_file(const t_fd& fd, std::string_view content) {
+  lseek(fd.get(), 0, SEEK_END);
+  while (!content.empty()) {
+    const ssize_t n = write(fd.get(), content.data(), content.size());
+    if (n <= 0) {
+      ADD_FAILURE() << "memory file: " << std::strerror(errno);
+      break;
+    }
+    content.remove_prefix(static_cast<std::size_t>(n));
+  }
+  lseek(fd.get(), 0, SEEK_SET);
+}
+
+std::string file_content(const t_fd& fd) {
+  struct stat status {};
+  fstat(fd.get(), &status);
+  std::string content(static_cast<std::size_t>(status.st_size), '\0');
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n =
+        pread(fd.get(), content.data() + done, content.size() - done, static_cast<off_t>(done));
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  content.resize(done);
+  return content;
+}
+
+t_pipe make_pipe() {
+  int ends[2] = {-1, -1};
+  EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno);
+  return {t_fd(ends[0]), t_fd(ends[1])};
+}
+
+t_fd open_path(const char* path, int flags) {
+  t_fd fd(open(path, flags | O_CLOEXEC));
+  EXPECT_GE(fd.get(), 0) << path << ": " << std::strerror(errno);
+  return fd;
+}
+
+namespace {
+
+// In the child, between fork and exec: only async-signal-safe calls. Every descriptor the test
+// opened is close-on-exec, so only the three set up here reach the program.
+[[noreturn]] void become(const t_child& child, char** argv) {
+  // Lift the sources above 2 first, so that placing one cannot overwrite another.
+  int sources[3] = {child.in, child.out, child.err};
+  for (int& fd : sources) {
+    if (fd >= 0) fd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  }
+  for (int target = 0; target < 3; ++target) {
+    if (sources[target] >= 0) {
+      dup2(sources[target], target);
+    } else {
+      close(target);
+    }
+  }
+
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  for (const int signal_number : {SIGPIPE, SIGXFSZ, SIGALRM})
+    sigaction(signal_number, &action, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+
+  if (child.file_size_limit >= 0) {
+    const rlimit limit{static_cast<rlim_t>(child.file_size_limit),
+                       static_cast<rlim_t>(child.file_size_limit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  alarm(child.timeout_seconds);  // kept across execve
+  execve(child.program.c_str(), argv, environ);
+  _exit(127);
+}
+
+}  // namespace
+
+t_ending run_child(const t_child& child) {
+  std::vector<char*> argv;
+  for (const auto& argument : child.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0) become(child, argv.data());
+  t_ending ending;
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    return ending;
+  }
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) ending.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
+  ending.max_rss_kb = usage.ru_maxrss;
+  return ending;
+}
+
+}  // namespace console_test
