@@ -125,13 +125,22 @@ bool fill_input() {
   return true;
 }
 
-// The next input byte (0..255), or -1 at the end of the input or after a failed read.
-int peek_input() {
+// peek_input once the buffered bytes are used up.
+[[gnu::noinline]] int peek_next_block() {
   while (state.in_position == state.in_length) {
     if (state.mark_in_buffer) state.input_ended = true;
     if (!fill_input()) return -1;
   }
   return static_cast<unsigned char>(state.in[state.in_position]);
+}
+
+// The next input byte (0..255), or -1 at the end of the input or after a failed read. It runs for
+// every byte read, so the common case, a byte in the buffer, is small enough to inline.
+inline int peek_input() {
+  if (state.in_position < state.in_length) {
+    return static_cast<unsigned char>(state.in[state.in_position]);
+  }
+  return peek_next_block();
 }
 
 void flush_buffer() {
