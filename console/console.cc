@@ -78,13 +78,13 @@ bool output_open() {
   return true;
 }
 
-void append(const char* bytes, std::size_t count) {
-  // The common case: an open output with room for the whole append.
-  if (state.output_ready && count < block_size - state.out_length) {
-    std::memcpy(state.out + state.out_length, bytes, count);
-    state.out_length += count;
-    return;
-  }
+// Whether the buffer takes `count` more bytes without filling up (a full one is written at once).
+bool room_for(std::size_t count) {
+  return state.output_ready && count < block_size - state.out_length;
+}
+
+// append when the output is not open yet or the bytes fill the buffer.
+[[gnu::noinline]] void append_in_blocks(const char* bytes, std::size_t count) {
   if (!output_open()) return;
   while (count > 0) {
     const std::size_t room = block_size - state.out_length;
@@ -95,6 +95,17 @@ void append(const char* bytes, std::size_t count) {
     count -= part;
     if (state.out_length == block_size) write_buffer();
   }
+}
+
+// Every write goes through here, so the common case, an open output with room for all the bytes,
+// is small enough to inline.
+inline void append(const char* bytes, std::size_t count) {
+  if (!room_for(count)) {
+    append_in_blocks(bytes, count);
+    return;
+  }
+  std::memcpy(state.out + state.out_length, bytes, count);
+  state.out_length += count;
 }
 
 // Refills the input buffer; false at the end of the input or when the read failed.
@@ -191,6 +202,11 @@ t_console_text to_console_text(std::string_view message) { return t_console_text
 void write_text(std::string_view text) { append(text.data(), text.size()); }
 
 void write_int(std::int32_t value) {
+  // With room for the longest number the digits go straight into the buffer.
+  if (room_for(max_int_text)) {
+    state.out_length += format_int(value, state.out + state.out_length);
+    return;
+  }
   char digits[max_int_text];
   append(digits, format_int(value, digits));
 }
