@@ -186,14 +186,19 @@ t_console_text::t_console_text(std::string_view message) : size_(message.size())
     long_.resize(size_);
     data_ = long_.data();
   }
-  for (std::size_t i = 0; i < size_; ++i) {
-    auto byte = static_cast<unsigned char>(message[i]);
+  // Stores through a char pointer may change any member, so the loop works on local copies that
+  // need no reloading for every byte.
+  const char* const from = message.data();
+  char* const to = data_;
+  const std::size_t size = size_;
+  for (std::size_t i = 0; i < size; ++i) {
+    auto byte = static_cast<unsigned char>(from[i]);
     if (byte >= 0xC0 && byte <= 0xEF) {
       byte = static_cast<unsigned char>(byte - 0x40);
     } else if (byte >= 0xF0) {
       byte = static_cast<unsigned char>(byte - 0x10);
     }
-    data_[i] = static_cast<char>(byte);
+    to[i] = static_cast<char>(byte);
   }
 }
 
