@@ -18,14 +18,16 @@ set(CPACK_PACKAGE_NAME "${CONSOLE_PACKAGE_NAME}")
 set(CPACK_PACKAGE_VENDOR "console_programs maintainers")
 set(CPACK_PACKAGE_CONTACT "maintainers <maintainers@users.noreply.c-seed-337a8d82.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive console programs with Russian messages")
+# Debian shows the description in lines of at most 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION [=[
-Three small programs for a Russian text console, each of which takes its data typed in or
-from a built-in generator that gives the same values on every run:
- - oddfirst moves the odd values of every row of a matrix of 8-bit numbers before
-   its even values;
+Three small programs for a Russian text console. Each takes its data typed
+in or from a built-in generator that gives the same values on every run:
+ - oddfirst moves the odd values of every row of a matrix of 8-bit numbers
+   before its even values;
  - ascsort sorts ten integers into ascending order;
  - palinum counts the palindromic numbers among ten integers.
-They write CP866 text with CR LF line ends; luit (x11-utils) shows it on a UTF-8 terminal.]=])
+They write CP866 text with CR LF line ends; luit (x11-utils) shows it on a
+UTF-8 terminal.]=])
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
