@@ -20,7 +20,7 @@
 
 namespace bench {
 
-/// Values of every length from 1 to 11 characters, as a user might type them.
+/// Values from 1 to 11 characters long, as a user might type them.
 inline constexpr std::int32_t typed_values[] = {
     7, -42, 365, -2024, 65535, -123456, 2718281, -31415926, 9999999, 999999999, INT32_MIN, 1000};
 
@@ -54,47 +54,17 @@ inline std::vector<std::string_view> split_lines(std::string_view input) {
   return lines;
 }
 
-namespace detail {
-
-// run_program takes a plain function: what it is to do reaches it through these.
-inline std::size_t batch_count = 0;
-inline const std::vector<std::int32_t>* batch_values = nullptr;
-inline std::int64_t batch_sum = 0;
-
-inline void read_batch() {
-  std::int64_t sum = 0;
-  for (std::size_t i = 0; i < batch_count; ++i) sum += console::number_statement();
-  batch_sum = sum;
-}
-
-inline void write_batch() {
-  for (const std::int32_t value : *batch_values) {
-    console::write_char(' ');
-    console::write_int(value);
-    console::flush_output();
-    console::io_check();
-  }
-}
-
-// A whole run of the console layer on `os`, which ends it by throwing.
-inline void run(console_test::memory_os& os, void (*batch)()) {
-  try {
-    console::run_program(os, batch);
-  } catch (const console_test::memory_os::exited&) {
-  }
-}
-
-}  // namespace detail
-
 /// Reads every line of os.input as number statements (read_int, skip_line, io_check), the way the
 /// ten-value entry reads a typed value. Gives the sum of the values.
 [[gnu::noinline]] inline std::int64_t read_with_console(console_test::memory_os& os,
                                                         std::size_t count) {
   os.read_position = 0;
   os.reads = 0;
-  detail::batch_count = count;
-  detail::run(os, detail::read_batch);
-  return detail::batch_sum;
+  std::int64_t sum = 0;
+  console_test::run(os, [&] {
+    for (std::size_t i = 0; i < count; ++i) sum += console::number_statement();
+  });
+  return sum;
 }
 
 /// Writes every value as a list value statement (a blank, write_int, flush_output, io_check), the
@@ -103,8 +73,14 @@ inline void run(console_test::memory_os& os, void (*batch)()) {
                                                  const std::vector<std::int32_t>& values) {
   os.out.clear();
   os.write_sizes.clear();
-  detail::batch_values = &values;
-  detail::run(os, detail::write_batch);
+  console_test::run(os, [&] {
+    for (const std::int32_t value : values) {
+      console::write_char(' ');
+      console::write_int(value);
+      console::flush_output();
+      console::io_check();
+    }
+  });
 }
 
 /// The same tokens read by std::from_chars alone.

@@ -133,6 +133,35 @@ TEST(OutputBuffer, ContinuesShortWrites) {
   EXPECT_EQ(os.out.substr(290), "abcdefgh\r\n");
 }
 
+TEST(OutputBuffer, WritesEachBlockAsItFillsAndKeepsNumbersWhole) {
+  // One number of every length, each with its blank: 77 bytes a round, which is prime to 128, so
+  // over 128 rounds every length meets every position of the buffer, its end included.
+  const std::int32_t values[] = {5,       42,       -42,       4444,      -4444,    666666,
+                                 -666666, 88888888, -88888888, INT32_MAX, INT32_MIN};
+  memory_os os;
+  std::string expected;
+  int late = 0;  // times a block had filled but was not yet written
+  const auto check = [&](std::string_view appended) {
+    expected += appended;
+    if (os.out.size() != expected.size() / 128 * 128) ++late;
+  };
+  EXPECT_EQ(run(os,
+                [&] {
+                  for (int round = 0; round < 128; ++round) {
+                    for (const std::int32_t value : values) {
+                      write_int(value);
+                      check(std::to_string(value));
+                      write_char(' ');
+                      check(" ");
+                    }
+                  }
+                }),
+            0);
+  EXPECT_EQ(os.out, expected);
+  EXPECT_EQ(late, 0);
+  EXPECT_EQ(os.write_sizes, std::vector<std::size_t>(77, 128));  // 128 rounds of 77 bytes
+}
+
 TEST(Failure, NotANumberReportsAndKeepsTheOutput) {
   memory_os os;
   os.input = "abc def\n";
