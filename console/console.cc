@@ -26,8 +26,8 @@ struct t_console {
 
   bool input_opened = false;
   bool input_openable = false;
-  bool input_ended = false;    // the end of the data or a 0x1A was met: every later read ends
-  bool mark_in_buffer = false; // the buffered data stops at a 0x1A
+  bool input_ended = false;     // the end of the data or a 0x1A was met: every later read ends
+  bool mark_in_buffer = false;  // the buffered data stops at a 0x1A
   char in[block_size] = {};
   std::size_t in_position = 0;
   std::size_t in_length = 0;
@@ -130,8 +130,8 @@ bool fill_input() {
   }
   const void* mark = std::memchr(state.in, end_of_input_mark, result.bytes);
   state.in_position = 0;
-  state.in_length = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - state.in)
-                         : result.bytes;
+  state.in_length =
+      mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - state.in) : result.bytes;
   state.mark_in_buffer = mark != nullptr;
   return true;
 }
@@ -263,9 +263,9 @@ void skip_line() {
 
 void io_check() {
   if (state.pending.code == 0) return;
-  const EInOutError error{state.pending, image_offset(__builtin_return_address(0))};
+  const t_failure failure = state.pending;
   state.pending = {};
-  throw error;
+  throw EInOutError{failure, image_offset(__builtin_return_address(0))};
 }
 
 std::string failure_message(const t_failure& failure, os_interface& os) {

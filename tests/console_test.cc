@@ -1,3 +1,5 @@
+#include "console/console.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "console/message.h"
 #include "console/statements.h"
 #include "memory_os.h"
@@ -26,7 +27,8 @@ TEST(ToConsoleText, ConvertsCyrillicToCp866) {
   EXPECT_EQ(hex_bytes(to_console_text("Выбор:"_cp1251)), "82 EB A1 AE E0 3A");
   EXPECT_EQ(std::string_view(to_console_text("")), "");
   const std::string long_message(300, static_cast<char>(0xE0));  // beyond the inline room
-  EXPECT_EQ(std::string_view(to_console_text(long_message)), std::string(300, static_cast<char>(0xA0)));
+  EXPECT_EQ(std::string_view(to_console_text(long_message)),
+            std::string(300, static_cast<char>(0xA0)));
   // The edges of the two ranges that move, and the bytes around them that stay (Ё, ё among them).
   EXPECT_EQ(hex_bytes(to_console_text("\x7F\x80\xA8\xB8\xBF\xC0\xEF\xF0\xFF")),
             "7F 80 A8 B8 BF 80 AF E0 EF");
@@ -71,7 +73,9 @@ TEST(ReadInt, ReadsTokensSplitAcrossReads) {
 
 TEST(ReadInt, EndOfInputGivesZeroEveryTime) {
   memory_os os;
-  os.input = "5\x1A" "7\n8\n";
+  os.input =
+      "5\x1A"
+      "7\n8\n";
   std::vector<std::int32_t> values;
   EXPECT_EQ(run(os,
                 [&] {
@@ -234,19 +238,25 @@ TEST(Failure, SystemFaultsEndTheProgramWithTheirCode) {
       {"stdin unopenable", [](memory_os& os) { os.input_open = false; }, "I/O error 104.",
        "Choice:"},
       {"read refused", [](memory_os& os) { os.refuse_read_number = 0; }, "I/O error 5.", "Choice:"},
-      {"read refused with a number of our own", [](memory_os& os) {
+      {"read refused with a number of our own",
+       [](memory_os& os) {
          os.refuse_read_number = 0;
          os.read_error = 106;
-       }, "I/O error 106.", "Choice:"},
-      {"write refused at once", [](memory_os& os) {
+       },
+       "I/O error 106.", "Choice:"},
+      {"write refused at once",
+       [](memory_os& os) {
          os.output = t_stream_kind::character_device;
          os.accept_bytes = 0;
-       }, "I/O error 28.", ""},
-      {"write accepted in part, then refused", [](memory_os& os) {
+       },
+       "I/O error 28.", ""},
+      {"write accepted in part, then refused",
+       [](memory_os& os) {
          os.output = t_stream_kind::character_device;
          os.write_chunk = 3;
          os.accept_bytes = 5;
-       }, "I/O error 28.", "Choic"},
+       },
+       "I/O error 28.", "Choic"},
   };
   for (const auto& c : cases) {
     memory_os os;
