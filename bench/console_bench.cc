@@ -15,7 +15,7 @@
 
 namespace {
 
-using console::operator""_cp1251;
+using namespace console;
 
 constexpr std::size_t batch = 1000;
 
@@ -34,8 +34,7 @@ void BM_ParseNumber(benchmark::State& state) {
   const std::string input = bench::make_typed_input(bench::make_values(batch));
   const std::vector<std::string_view> tokens = bench::split_lines(input);
   for (auto _ : state) {
-    for (const std::string_view token : tokens)
-      benchmark::DoNotOptimize(console::parse_number(token));
+    for (const std::string_view token : tokens) benchmark::DoNotOptimize(parse_number(token));
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(batch));
 }
@@ -66,10 +65,10 @@ BENCHMARK(BM_ListValueStatement);
 
 void BM_FormatInt(benchmark::State& state) {
   const std::vector<std::int32_t> values = bench::make_values(batch);
-  char digits[console::max_int_text];
+  char digits[max_int_text];
   for (auto _ : state) {
     for (const std::int32_t value : values) {
-      benchmark::DoNotOptimize(console::format_int(value, digits));
+      benchmark::DoNotOptimize(format_int(value, digits));
       benchmark::ClobberMemory();
     }
   }
@@ -90,7 +89,7 @@ BENCHMARK(BM_ToChars);
 
 void BM_ToConsoleText(benchmark::State& state, std::string_view message) {
   for (auto _ : state) {
-    const console::t_console_text text = console::to_console_text(message);
+    const t_console_text text = to_console_text(message);
     benchmark::DoNotOptimize(static_cast<std::string_view>(text).data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(message.size()));

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   const std::size_t length = bench::write_with_to_chars(values, out);
   const bool same_text = os.out == out.substr(0, length);
   if (!same_sums || !same_text) {
-    std::fputs("number_cost: the console and the standard library disagree\n", stderr);
+    (void)std::fputs("number_cost: the console and the standard library disagree\n", stderr);
     return 1;
   }
   std::printf("%zu values\n", count);
