@@ -2,7 +2,12 @@
 #
 # A program is its routines in a library that tests link (<name>_lib) and a main.cpp that only
 # starts the main sequence. The executable is static when CONSOLE_STATIC is on: nothing to load at
-# start-up, and nothing to install beside it.
+# start-up, and nothing to install beside it. The program installs into bin/ and, where there is
+# man, its manual page <name>.1.in, with the project's version filled in, into share/man/man1/
+# (gzipped where gzip is found).
+include(GNUInstallDirs)
+find_program(GZIP_PROGRAM gzip)
+
 function(console_program name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES")
   add_library(${name}_lib STATIC ${ARG_SOURCES})
@@ -14,5 +19,19 @@ function(console_program name)
   project_warnings(${name})
   if(CONSOLE_STATIC)
     target_link_options(${name} PRIVATE -static)
+  endif()
+
+  install(TARGETS ${name} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  if(NOT WIN32)
+    set(page "${CMAKE_CURRENT_BINARY_DIR}/${name}.1")
+    configure_file(${name}.1.in "${page}" @ONLY)
+    if(GZIP_PROGRAM)
+      # Installed compressed, as Debian's policy asks; -n keeps the name and time out of the file.
+      add_custom_command(OUTPUT "${page}.gz" COMMAND "${GZIP_PROGRAM}" -9nkf "${page}"
+                         DEPENDS "${page}" VERBATIM)
+      add_custom_target(${name}_manual_page ALL DEPENDS "${page}.gz")
+      set(page "${page}.gz")
+    endif()
+    install(FILES "${page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
   endif()
 endfunction()

@@ -26,8 +26,8 @@ struct t_console {
 
   bool input_opened = false;
   bool input_openable = false;
-  bool input_ended = false;    // the end of the data or a 0x1A was met: every later read ends
-  bool mark_in_buffer = false; // the buffered data stops at a 0x1A
+  bool input_ended = false;     // the end of the data or a 0x1A was met: every later read ends
+  bool mark_in_buffer = false;  // the buffered data stops at a 0x1A
   char in[block_size] = {};
   std::size_t in_position = 0;
   std::size_t in_length = 0;
@@ -78,13 +78,13 @@ bool output_open() {
   return true;
 }
 
-void append(const char* bytes, std::size_t count) {
-  // The common case: an open output with room for the whole append.
-  if (state.output_ready && count < block_size - state.out_length) {
-    std::memcpy(state.out + state.out_length, bytes, count);
-    state.out_length += count;
-    return;
-  }
+// Whether the buffer takes `count` more bytes without filling up (a full one is written at once).
+bool room_for(std::size_t count) {
+  return state.output_ready && count < block_size - state.out_length;
+}
+
+// append when the output is not open yet or the bytes fill the buffer.
+[[gnu::noinline]] void append_in_blocks(const char* bytes, std::size_t count) {
   if (!output_open()) return;
   while (count > 0) {
     const std::size_t room = block_size - state.out_length;
@@ -95,6 +95,17 @@ void append(const char* bytes, std::size_t count) {
     count -= part;
     if (state.out_length == block_size) write_buffer();
   }
+}
+
+// Every write goes through here, so the common case, an open output with room for all the bytes,
+// is small enough to inline.
+inline void append(const char* bytes, std::size_t count) {
+  if (!room_for(count)) {
+    append_in_blocks(bytes, count);
+    return;
+  }
+  std::memcpy(state.out + state.out_length, bytes, count);
+  state.out_length += count;
 }
 
 // Refills the input buffer; false at the end of the input or when the read failed.
@@ -119,19 +130,28 @@ bool fill_input() {
   }
   const void* mark = std::memchr(state.in, end_of_input_mark, result.bytes);
   state.in_position = 0;
-  state.in_length = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - state.in)
-                         : result.bytes;
+  state.in_length =
+      mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - state.in) : result.bytes;
   state.mark_in_buffer = mark != nullptr;
   return true;
 }
 
-// The next input byte (0..255), or -1 at the end of the input or after a failed read.
-int peek_input() {
+// peek_input once the buffered bytes are used up.
+[[gnu::noinline]] int peek_next_block() {
   while (state.in_position == state.in_length) {
     if (state.mark_in_buffer) state.input_ended = true;
     if (!fill_input()) return -1;
   }
   return static_cast<unsigned char>(state.in[state.in_position]);
+}
+
+// The next input byte (0..255), or -1 at the end of the input or after a failed read. It runs for
+// every byte read, so the common case, a byte in the buffer, is small enough to inline.
+inline int peek_input() {
+  if (state.in_position < state.in_length) {
+    return static_cast<unsigned char>(state.in[state.in_position]);
+  }
+  return peek_next_block();
 }
 
 void flush_buffer() {
@@ -166,14 +186,19 @@ t_console_text::t_console_text(std::string_view message) : size_(message.size())
     long_.resize(size_);
     data_ = long_.data();
   }
-  for (std::size_t i = 0; i < size_; ++i) {
-    auto byte = static_cast<unsigned char>(message[i]);
+  // Stores through a char pointer may change any member, so the loop works on local copies that
+  // need no reloading for every byte.
+  const char* const from = message.data();
+  char* const to = data_;
+  const std::size_t size = size_;
+  for (std::size_t i = 0; i < size; ++i) {
+    auto byte = static_cast<unsigned char>(from[i]);
     if (byte >= 0xC0 && byte <= 0xEF) {
       byte = static_cast<unsigned char>(byte - 0x40);
     } else if (byte >= 0xF0) {
       byte = static_cast<unsigned char>(byte - 0x10);
     }
-    data_[i] = static_cast<char>(byte);
+    to[i] = static_cast<char>(byte);
   }
 }
 
@@ -182,6 +207,11 @@ t_console_text to_console_text(std::string_view message) { return t_console_text
 void write_text(std::string_view text) { append(text.data(), text.size()); }
 
 void write_int(std::int32_t value) {
+  // With room for the longest number the digits go straight into the buffer.
+  if (room_for(max_int_text)) {
+    state.out_length += format_int(value, state.out + state.out_length);
+    return;
+  }
   char digits[max_int_text];
   append(digits, format_int(value, digits));
 }
@@ -233,9 +263,9 @@ void skip_line() {
 
 void io_check() {
   if (state.pending.code == 0) return;
-  const EInOutError error{state.pending, image_offset(__builtin_return_address(0))};
+  const t_failure failure = state.pending;
   state.pending = {};
-  throw error;
+  throw EInOutError{failure, image_offset(__builtin_return_address(0))};
 }
 
 std::string failure_message(const t_failure& failure, os_interface& os) {

@@ -28,7 +28,9 @@ class t_console_text {
   t_console_text(const t_console_text&) = delete;
   t_console_text& operator=(const t_console_text&) = delete;
 
-  operator std::string_view() const { return {data_, size_}; }  // NOLINT(google-explicit-constructor)
+  operator std::string_view() const {
+    return {data_, size_};
+  }  // NOLINT(google-explicit-constructor)
 
  private:
   static constexpr std::size_t inline_room = 96;

@@ -43,7 +43,8 @@ consteval std::array<char, cp1251_length<S>()> to_cp1251() {
       continue;
     }
     if ((lead & 0xE0) != 0xC0 || i + 2 >= sizeof S.bytes) throw "message: not a Cyrillic letter";
-    const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(S.bytes[i + 1]) & 0x3Fu);
+    const unsigned code =
+        ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(S.bytes[i + 1]) & 0x3Fu);
     unsigned byte = 0;
     if (code >= 0x410 && code <= 0x44F) {
       byte = code - 0x410 + 0xC0;  // А..я

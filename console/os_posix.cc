@@ -1,17 +1,17 @@
 // The console layer on a POSIX system: file descriptors 0, 1 and 2, errno values as error
 // numbers, and the report passed to standard error as it is.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "console/os.h"
 
 // The start of the program's image, placed by the linker.
-extern "C" char __executable_start;  // NOLINT(bugprone-reserved-identifier)
+extern "C" char __executable_start;  // NOLINT: the linker's name
 
 namespace console {
 namespace {
@@ -21,8 +21,8 @@ class posix_os final : public os_interface {
   explicit posix_os(std::string invoked_as) : invoked_as_(std::move(invoked_as)) {
     // A reader that has gone or a file size limit must give a failure report, not kill the
     // process: the write then fails with EPIPE or EFBIG instead.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    (void)std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGXFSZ, SIG_IGN);
   }
 
   t_stream_kind output_kind() override {

@@ -1,8 +1,8 @@
+#include "ascsort/ascsort.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-
-#include "ascsort/ascsort.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "console/console.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "console/message.h"
 #include "console/statements.h"
 #include "memory_os.h"
@@ -26,7 +27,8 @@ TEST(ToConsoleText, ConvertsCyrillicToCp866) {
   EXPECT_EQ(hex_bytes(to_console_text("Выбор:"_cp1251)), "82 EB A1 AE E0 3A");
   EXPECT_EQ(std::string_view(to_console_text("")), "");
   const std::string long_message(300, static_cast<char>(0xE0));  // beyond the inline room
-  EXPECT_EQ(std::string_view(to_console_text(long_message)), std::string(300, static_cast<char>(0xA0)));
+  EXPECT_EQ(std::string_view(to_console_text(long_message)),
+            std::string(300, static_cast<char>(0xA0)));
   // The edges of the two ranges that move, and the bytes around them that stay (Ё, ё among them).
   EXPECT_EQ(hex_bytes(to_console_text("\x7F\x80\xA8\xB8\xBF\xC0\xEF\xF0\xFF")),
             "7F 80 A8 B8 BF 80 AF E0 EF");
@@ -71,7 +73,9 @@ TEST(ReadInt, ReadsTokensSplitAcrossReads) {
 
 TEST(ReadInt, EndOfInputGivesZeroEveryTime) {
   memory_os os;
-  os.input = "5\x1A" "7\n8\n";
+  os.input =
+      "5\x1A"
+      "7\n8\n";
   std::vector<std::int32_t> values;
   EXPECT_EQ(run(os,
                 [&] {
@@ -131,6 +135,35 @@ TEST(OutputBuffer, ContinuesShortWrites) {
   EXPECT_EQ(run(os, ten_byte_statements), 0);
   EXPECT_EQ(os.out.size(), 300u);
   EXPECT_EQ(os.out.substr(290), "abcdefgh\r\n");
+}
+
+TEST(OutputBuffer, WritesEachBlockAsItFillsAndKeepsNumbersWhole) {
+  // One number of every length, each with its blank: 77 bytes a round, which is prime to 128, so
+  // over 128 rounds every length meets every position of the buffer, its end included.
+  const std::int32_t values[] = {5,       42,       -42,       4444,      -4444,    666666,
+                                 -666666, 88888888, -88888888, INT32_MAX, INT32_MIN};
+  memory_os os;
+  std::string expected;
+  int late = 0;  // times a block had filled but was not yet written
+  const auto check = [&](std::string_view appended) {
+    expected += appended;
+    if (os.out.size() != expected.size() / 128 * 128) ++late;
+  };
+  EXPECT_EQ(run(os,
+                [&] {
+                  for (int round = 0; round < 128; ++round) {
+                    for (const std::int32_t value : values) {
+                      write_int(value);
+                      check(std::to_string(value));
+                      write_char(' ');
+                      check(" ");
+                    }
+                  }
+                }),
+            0);
+  EXPECT_EQ(os.out, expected);
+  EXPECT_EQ(late, 0);
+  EXPECT_EQ(os.write_sizes, std::vector<std::size_t>(77, 128));  // 128 rounds of 77 bytes
 }
 
 TEST(Failure, NotANumberReportsAndKeepsTheOutput) {
@@ -205,19 +238,25 @@ TEST(Failure, SystemFaultsEndTheProgramWithTheirCode) {
       {"stdin unopenable", [](memory_os& os) { os.input_open = false; }, "I/O error 104.",
        "Choice:"},
       {"read refused", [](memory_os& os) { os.refuse_read_number = 0; }, "I/O error 5.", "Choice:"},
-      {"read refused with a number of our own", [](memory_os& os) {
+      {"read refused with a number of our own",
+       [](memory_os& os) {
          os.refuse_read_number = 0;
          os.read_error = 106;
-       }, "I/O error 106.", "Choice:"},
-      {"write refused at once", [](memory_os& os) {
+       },
+       "I/O error 106.", "Choice:"},
+      {"write refused at once",
+       [](memory_os& os) {
          os.output = t_stream_kind::character_device;
          os.accept_bytes = 0;
-       }, "I/O error 28.", ""},
-      {"write accepted in part, then refused", [](memory_os& os) {
+       },
+       "I/O error 28.", ""},
+      {"write accepted in part, then refused",
+       [](memory_os& os) {
          os.output = t_stream_kind::character_device;
          os.write_chunk = 3;
          os.accept_bytes = 5;
-       }, "I/O error 28.", "Choic"},
+       },
+       "I/O error 28.", "Choic"},
   };
   for (const auto& c : cases) {
     memory_os os;

@@ -36,7 +36,7 @@ class memory_os final : public console::os_interface {
 
   // Standard output.
   console::t_stream_kind output = console::t_stream_kind::other;
-  std::size_t write_chunk = std::numeric_limits<std::size_t>::max();  // largest write accepted
+  std::size_t write_chunk = std::numeric_limits<std::size_t>::max();   // largest write accepted
   std::size_t accept_bytes = std::numeric_limits<std::size_t>::max();  // then refused
   int write_error = no_space_error;
 

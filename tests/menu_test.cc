@@ -1,10 +1,11 @@
+#include "console/menu.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/console.h"
-#include "console/menu.h"
 #include "memory_os.h"
 
 namespace {
@@ -21,8 +22,8 @@ std::vector<std::uint32_t> draws(std::uint32_t bound, int count) {
 }
 
 TEST(RandomBelow, DrawsTheSameSequenceFromSeedZero) {
-  EXPECT_EQ(draws(2000, 12),
-            (std::vector<std::uint32_t>{0, 62, 1722, 405, 545, 1343, 637, 323, 744, 851, 164, 949}));
+  EXPECT_EQ(draws(2000, 12), (std::vector<std::uint32_t>{0, 62, 1722, 405, 545, 1343, 637, 323, 744,
+                                                         851, 164, 949}));
   EXPECT_EQ(draws(50, 12),
             (std::vector<std::uint32_t>{0, 1, 43, 10, 13, 33, 15, 8, 18, 21, 4, 23}));
 }
@@ -63,9 +64,9 @@ TEST(AskInputMode, TakesTheLowEightBitsOfTheAnswer) {
     int choice;
     int passes;
   } cases[] = {
-      {"1\n", 1, 1},          {"2\n", 2, 1},          {"257\n", 1, 1},  {"513\n", 1, 1},
-      {"258\n", 2, 1},        {"-255\n", 1, 1},       {"-254\n", 2, 1}, {"0\n3\n256\n2\n", 2, 4},
-      {"-1\n1\n", 1, 2},      {"1 and more\n", 1, 1}, {"\n\n  2\n", 2, 1},
+      {"1\n", 1, 1},     {"2\n", 2, 1},          {"257\n", 1, 1},     {"513\n", 1, 1},
+      {"258\n", 2, 1},   {"-255\n", 1, 1},       {"-254\n", 2, 1},    {"0\n3\n256\n2\n", 2, 4},
+      {"-1\n1\n", 1, 2}, {"1 and more\n", 1, 1}, {"\n\n  2\n", 2, 1},
   };
   for (const auto& c : cases) {
     const menu_run result = run_menu(c.input);

@@ -1,10 +1,10 @@
+#include "console/number.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <optional>
 #include <string>
-
-#include "console/number.h"
 
 namespace {
 
@@ -50,9 +50,9 @@ TEST(ParseNumber, FollowsTheGrammar) {
       {"$80000000", INT32_MIN},
       {"-$80000000", INT32_MIN},  // negated modulo 2^32
       {"-$FFFFFFFF", 1},
-      {"$000000001", 1},            // leading zeros are not significant
+      {"$000000001", 1},  // leading zeros are not significant
       {"$00000000000000000000000F", 15},
-      {"$100000000", invalid},      // nine significant digits
+      {"$100000000", invalid},  // nine significant digits
       {"$", invalid},
       {"0x", invalid},
       {"-$", invalid},
@@ -72,8 +72,12 @@ TEST(ParseNumber, FollowsTheGrammar) {
 
 TEST(FormatInt, WritesTheLimitsInFull) {
   const std::pair<std::int32_t, const char*> cases[] = {
-      {0, "0"}, {-1, "-1"}, {7, "7"}, {-10, "-10"},
-      {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"},
+      {0, "0"},
+      {-1, "-1"},
+      {7, "7"},
+      {-10, "-10"},
+      {INT32_MAX, "2147483647"},
+      {INT32_MIN, "-2147483648"},
   };
   for (const auto& [value, text] : cases) {
     char out[console::max_int_text];

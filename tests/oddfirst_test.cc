@@ -1,9 +1,9 @@
+#include "oddfirst/oddfirst.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
-
-#include "oddfirst/oddfirst.h"
 
 namespace {
 
@@ -68,8 +68,10 @@ TEST(OrderRows, IsAStablePartitionOfAFullRow) {
   std::vector<std::uint8_t> row;
   for (int v = 0; v < 255; ++v) row.push_back(static_cast<std::uint8_t>((v * 37) % 256));
   std::vector<std::uint8_t> expected;
-  for (const auto v : row) if (v % 2 == 1) expected.push_back(v);
-  for (const auto v : row) if (v % 2 == 0) expected.push_back(v);
+  for (const auto v : row)
+    if (v % 2 == 1) expected.push_back(v);
+  for (const auto v : row)
+    if (v % 2 == 0) expected.push_back(v);
   EXPECT_EQ(ordered({row}), t_matrix{expected});
 }
 

@@ -1,8 +1,8 @@
+#include "palinum/palinum.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "palinum/palinum.h"
 
 namespace {
 
