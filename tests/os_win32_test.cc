@@ -141,7 +141,7 @@ TEST(Win32Os, PassesSystemErrorCodesOn) {
       {ERROR_INVALID_HANDLE, "I/O error 6"},
       {ERROR_BROKEN_PIPE, "I/O error 109"},
       {ERROR_NO_DATA, "I/O error 232"},
-      // Error numbers of Windows, not of POSIX: 28 is ENOSPC there, but not "Disk full" here.
+      // Windows' numbers, whatever they mean elsewhere: 28 is ENOSPC on Linux.
       {ERROR_OUT_OF_PAPER, "I/O error 28"},
   };
   for (const auto& [code, message] : cases) {

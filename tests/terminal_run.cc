@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -62,9 +63,10 @@ std::string shown(std::string_view bytes) {
     if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
       text += c;
     } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      text += escape;
+      static constexpr char digits[] = "0123456789ABCDEF";
+      text += "\\x";
+      text += digits[byte >> 4];
+      text += digits[byte & 0xF];
     }
   }
   return text;
@@ -326,7 +328,7 @@ int run_with_pipes(const char* program, const std::string& input, const std::str
     fail(std::to_string(pending) + " bytes reached the pipe before the first answer");
   }
 
-  signal(SIGPIPE, SIG_IGN);
+  if (signal(SIGPIPE, SIG_IGN) == SIG_ERR) return cannot("signal");
   if (write(in[1], input.data(), input.size()) < 0 && errno != EPIPE) fail("cannot write input");
   close(in[1]);
   std::string text, err;
@@ -340,7 +342,7 @@ int run_with_pipes(const char* program, const std::string& input, const std::str
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s terminal|pipe <program> <case>\n", argv[0]);
+    std::cerr << "usage: " << argv[0] << " terminal|pipe <program> <case>\n";
     return 2;
   }
   const std::string mode = argv[1];
@@ -349,7 +351,7 @@ int main(int argc, char** argv) {
   const auto input = read_file(golden + ".in");
   const auto expected_out = read_file(golden + ".out");
   if (!input || !expected_out) {
-    std::fprintf(stderr, "no golden case %s\n", golden.c_str());
+    std::cerr << "no golden case " << golden << "\n";
     return 2;
   }
   const auto expected_err = read_file(golden + ".err");
@@ -360,6 +362,6 @@ int main(int argc, char** argv) {
       mode == "terminal" ? run_in_terminal(program, *input, *expected_out, expected_err, name)
       : mode == "pipe"   ? run_with_pipes(program, *input, *expected_out, expected_err, name)
                          : 2;
-  std::fputs(failures.c_str(), stderr);
+  std::cerr << failures;
   return result;
 }
