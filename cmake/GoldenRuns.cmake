@@ -3,8 +3,11 @@
 # One test per tests/golden/<program>/<case>.in: the program runs with that file as standard input
 # and standard output to a file; the output must equal <case>.out byte for byte. With a
 # <case>.err the exit code must be 1 and standard error must match it, where @PROGRAM@ stands for
-# the program's file name and @ADDRESS@ for eight upper-case hexadecimal digits; without one the
-# exit code must be 0 and standard error empty.
+# the program's file name and @ADDRESS@ for eight upper-case hexadecimal digits, the two parts of
+# the report that belong to the system (oddfirst or oddfirst.exe, offsets into another image), so
+# that one golden file serves Linux and Windows; without one the exit code must be 0 and standard
+# error empty. Where the tests have the terminal_run driver, each case also runs in a
+# pseudo-terminal (terminal.<program>.<case>).
 function(add_golden_runs program)
   set(cases_dir "${PROJECT_SOURCE_DIR}/tests/golden/${program}")
   file(GLOB inputs CONFIGURE_DEPENDS "${cases_dir}/*.in")
@@ -17,5 +20,10 @@ function(add_golden_runs program)
         "-DCASE=${cases_dir}/${case}"
         "-DWORK=${CMAKE_CURRENT_BINARY_DIR}/golden/${program}.${case}"
         -P "${PROJECT_SOURCE_DIR}/tests/golden_run.cmake")
+    # The same case typed at a terminal, where each question must be on the screen in time.
+    if(TARGET terminal_run)
+      add_test(NAME terminal.${program}.${case}
+        COMMAND terminal_run terminal "$<TARGET_FILE:${program}>" "${cases_dir}/${case}")
+    endif()
   endforeach()
 endfunction()

@@ -26,8 +26,8 @@ in or from a built-in generator that gives the same values on every run:
    before its even values;
  - ascsort sorts ten integers into ascending order;
  - palinum counts the palindromic numbers among ten integers.
-They write CP866 text with CR LF line ends; luit (x11-utils) shows it on a
-UTF-8 terminal.]=])
+They write CP866 text with CR LF line ends; luit shows it on a UTF-8
+terminal (the luit package: the older luit of x11-utils knows no CP866).]=])
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
@@ -37,7 +37,7 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_SUGGESTS x11-utils)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS luit)
   if(CONSOLE_STATIC)
     # Static programs load nothing, libc included: dpkg-shlibdeps finds no dynamic section in them
     # and so no dependency.

@@ -119,20 +119,18 @@ namespace {
 
 }  // namespace
 
-int start_child(const t_child& child) {
+t_ending run_child(const t_child& child) {
   std::vector<char*> argv;
   for (const auto& argument : child.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
   const pid_t pid = fork();
   if (pid == 0) become(child, argv.data());
-  EXPECT_GT(pid, 0) << "fork: " << std::strerror(errno);
-  return pid;
-}
-
-t_ending wait_child(int pid) {
   t_ending ending;
-  if (pid <= 0) return ending;
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    return ending;
+  }
   int status = 0;
   rusage usage{};
   while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
@@ -142,7 +140,5 @@ t_ending wait_child(int pid) {
   ending.max_rss_kb = usage.ru_maxrss;
   return ending;
 }
-
-t_ending run_child(const t_child& child) { return wait_child(start_child(child)); }
 
 }  // namespace console_test

@@ -63,13 +63,7 @@ struct t_ending {
 };
 
 /// Starts the child with SIGPIPE and SIGXFSZ at their default actions (whatever the test runner
-/// has) and gives its process id.
-int start_child(const t_child& child);
-
-/// Waits for the child `pid` to end and tells how it ended.
-t_ending wait_child(int pid);
-
-/// start_child, then wait_child.
+/// has), waits for it and tells how it ended.
 t_ending run_child(const t_child& child);
 
 }  // namespace console_test

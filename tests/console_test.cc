@@ -210,7 +210,7 @@ TEST(Failure, MessagesKeepOwnCodesApartFromSystemErrors) {
       {{104, false}, "I/O error 104"},
       {{105, false}, "I/O error 105"},
       {{106, true}, "I/O error 106"},  // a system error that shares a number with a code of ours
-      {{ENOENT, true}, "File not found"},
+      {{console_test::not_found_error, true}, "File not found"},
       {{32, true}, "I/O error 32"},
   };
   for (const auto& [failure, message] : cases) {

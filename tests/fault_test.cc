@@ -4,8 +4,6 @@
 // 1, never by a signal or a hang, keep every byte it wrote, and report exactly.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -363,56 +361,6 @@ TEST_P(Fault, BufferedOutputReachesAPipeAtEitherEnd) {
     EXPECT_EQ(hex_bytes(out), hex_bytes(golden(program, case_name, ".out"))) << case_name;
     EXPECT_EQ(run.ending.exit_code, case_name == program.failing_case ? 1 : 0) << case_name;
   }
-}
-
-// Reads what the terminal shows until `size` bytes have come or nothing comes for ten seconds.
-std::string read_terminal(const t_fd& master, std::size_t size) {
-  std::string shown;
-  pollfd ready{master.get(), POLLIN, 0};
-  while (shown.size() < size && poll(&ready, 1, 10000) > 0) {
-    char block[4096];
-    const ssize_t n = read(master.get(), block, sizeof block);
-    if (n <= 0) break;  // EIO once the program has closed the terminal
-    shown.append(block, static_cast<std::size_t>(n));
-  }
-  return shown;
-}
-
-// On a terminal each statement is written as it ends: the menu, its prompt included, must be on
-// the screen while the program waits for the answer.
-TEST_P(Fault, PromptReachesATerminalBeforeTheAnswerIsRead) {
-  const t_program& program = GetParam();
-  const t_fd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-  ASSERT_GE(master.get(), 0);
-  ASSERT_EQ(grantpt(master.get()), 0);
-  ASSERT_EQ(unlockpt(master.get()), 0);
-  t_fd terminal = console_test::open_path(ptsname(master.get()), O_RDWR | O_NOCTTY);
-  termios mode{};
-  tcgetattr(terminal.get(), &mode);
-  cfmakeraw(&mode);  // the bytes as written, CR LF untranslated
-  tcsetattr(terminal.get(), TCSANOW, &mode);
-  console_test::t_pipe keyboard = console_test::make_pipe();
-  const t_fd err = memory_file();
-
-  const int pid = console_test::start_child(
-      {program.path, {program.path}, keyboard.read_end.get(), terminal.get(), err.get()});
-  terminal = t_fd();
-  keyboard.read_end = t_fd();
-
-  const std::string menu = menu_text(program);
-  const std::string before_answer = read_terminal(master, menu.size());
-  const std::string answers = golden(program, program.generated_case, ".in");
-  EXPECT_EQ(write(keyboard.write_end.get(), answers.data(), answers.size()),
-            static_cast<ssize_t>(answers.size()));
-  keyboard.write_end = t_fd();
-  const std::string whole = golden(program, program.generated_case, ".out");
-  const std::string after_answer = read_terminal(master, whole.size() - before_answer.size());
-  const t_ending ending = console_test::wait_child(pid);
-
-  EXPECT_EQ(hex_bytes(before_answer), hex_bytes(menu));
-  EXPECT_EQ(hex_bytes(before_answer + after_answer), hex_bytes(whole));
-  EXPECT_EQ(ending.exit_code, 0);
-  EXPECT_EQ(console_test::file_content(err), "");
 }
 
 }  // namespace

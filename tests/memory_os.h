@@ -2,7 +2,6 @@
 // strings, and every fault the console layer must survive on demand.
 #pragma once
 
-#include <cerrno>
 #include <cstddef>
 #include <functional>
 #include <limits>
@@ -13,6 +12,13 @@
 #include "console/os.h"
 
 namespace console_test {
+
+// The double's error numbers: its own, not the host's errno values, so that the reports the tests
+// expect ("I/O error 28.") are the same on every system the tests run on. They happen to be the
+// Linux numbers of the same meanings.
+inline constexpr int not_found_error = 2;
+inline constexpr int io_error = 5;
+inline constexpr int no_space_error = 28;
 
 class memory_os final : public console::os_interface {
  public:
@@ -26,13 +32,13 @@ class memory_os final : public console::os_interface {
   bool input_open = true;
   std::size_t read_chunk = std::numeric_limits<std::size_t>::max();  // a terminal gives a line
   int refuse_read_number = -1;  // this read call (counted from 0) fails with read_error
-  int read_error = EIO;
+  int read_error = io_error;
 
   // Standard output.
   console::t_stream_kind output = console::t_stream_kind::other;
   std::size_t write_chunk = std::numeric_limits<std::size_t>::max();   // largest write accepted
   std::size_t accept_bytes = std::numeric_limits<std::size_t>::max();  // then refused
-  int write_error = ENOSPC;
+  int write_error = no_space_error;
 
   std::string name = "program";
 
@@ -70,7 +76,7 @@ class memory_os final : public console::os_interface {
   std::string program_name() override { return name; }
 
   std::string_view error_message(int error) override {
-    return error == ENOENT ? "File not found" : std::string_view{};
+    return error == not_found_error ? "File not found" : std::string_view{};
   }
 
   std::uintptr_t image_base() override { return 0; }
