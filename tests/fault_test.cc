@@ -267,7 +267,8 @@ TEST_P(Fault, EndOfInputAnywhereInTheDialogue) {
       EXPECT_EQ(hex_bytes(run.out), hex_bytes(repeated(pass_text(program), passes))) << cut;
     } else {
       // A cut inside a token may leave one that is not a number ("-", "$", "0x").
-      EXPECT_EQ(run, run_with(program, head + "\n" + zeros)) << "cut at " << cut;
+      EXPECT_EQ(run, run_with(program, std::string(head).append("\n").append(zeros)))
+          << "cut at " << cut;
     }
     EXPECT_EQ(run, run_with(program, head + "\x1A" + dialogue.substr(cut))) << "0x1A at " << cut;
   }
@@ -324,7 +325,7 @@ TEST_P(Fault, MegabytesBeforeAnAnswerInBoundedMemory) {
 
 TEST_P(Fault, RandomBytesEndWithZeroOrOne) {
   const t_program& program = GetParam();
-  std::mt19937 random(20240501);
+  std::mt19937 random(20240501);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same inputs each run
   // Half of the inputs are bytes of every value; half lean towards digits, signs and line ends,
   // which carry a run further into the dialogue.
   const std::string_view likely = "0123456789\n\n\n \r\t-+$xXaF";
