@@ -28,9 +28,8 @@ class t_console_text {
   t_console_text(const t_console_text&) = delete;
   t_console_text& operator=(const t_console_text&) = delete;
 
-  operator std::string_view() const {
-    return {data_, size_};
-  }  // NOLINT(google-explicit-constructor)
+  // Used wherever text is taken as a view, so the conversion is implicit.
+  operator std::string_view() const { return {data_, size_}; }  // NOLINT
 
  private:
   static constexpr std::size_t inline_room = 96;

@@ -30,6 +30,22 @@ namespace console {
   io_check();
 }
 
+/// A list value of the ten-value programs: one blank, then the value.
+[[gnu::always_inline]] inline void blank_value_statement(std::int32_t value) {
+  write_char(' ');
+  write_int(value);
+  flush_output();
+  io_check();
+}
+
+/// A list value of a matrix row: the value, then one blank.
+[[gnu::always_inline]] inline void value_blank_statement(std::int32_t value) {
+  write_int(value);
+  write_char(' ');
+  flush_output();
+  io_check();
+}
+
 /// A number: one number from its line, the rest of the line discarded.
 [[gnu::always_inline]] inline std::int32_t number_statement() {
   const std::int32_t value = read_int();

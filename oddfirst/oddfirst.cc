@@ -51,10 +51,7 @@ void read_matrix(t_matrix& target) {
 void print_matrix(const t_matrix& source) {
   for (int i = 0; i < rows; ++i) {
     for (int j = 0; j < cols; ++j) {
-      write_int(source[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
-      write_char(' ');
-      flush_output();
-      io_check();
+      value_blank_statement(source[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
     }
     empty_line_statement();
   }

@@ -25,12 +25,7 @@ std::string decimal_text(std::int64_t value) {
 
 void print_array(t_array10 values) {
   line_statement("Введенный массив:"_cp1251);
-  for (const std::int32_t value : values) {
-    write_char(' ');
-    write_int(value);
-    flush_output();
-    io_check();
-  }
+  for (const std::int32_t value : values) blank_value_statement(value);
   empty_line_statement();
 }
 
