@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ascsort: ten integers sorted ascending.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ascsort/ascsort.h"
 #include "console/console.h"
 

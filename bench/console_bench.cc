@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Micro-benchmarks of the console layer's hot paths, each beside the standard library call that
 // does the bare job, so that a figure reads as a ratio. They report times; nothing here is a test.
 #include <benchmark/benchmark.h>

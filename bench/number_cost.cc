@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs each workload of workloads.h once over the same values, for callgrind to count the
 // instructions of each (bench/run takes the inclusive cost of every workload function and divides
 // it by the number of values). Run alone it only prints the number of values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The work whose cost the benchmarks report: numbers read and echoed through the console layer,
 // next to the same numbers read and written by std::from_chars and std::to_chars alone. The console
 // runs on the in-memory system of the tests, so no system call blurs the figures; standard output

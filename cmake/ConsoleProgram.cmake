@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # console_program(<name> SOURCES <files...>)
 #
 # A program is its routines in a library that tests link (<name>_lib) and a main.cpp that only

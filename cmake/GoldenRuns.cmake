@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # add_golden_runs(<program>)
 #
 # One test per tests/golden/<program>/<case>.in: the program runs with that file as standard input

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What an installation holds beyond the programs and their manual pages (see console_program), and
 # the packages made of it: a .deb from the Linux build, a .zip from the Windows build.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The warnings every target of the project builds with. Making them errors is the business of the
 # CI preset (CMAKE_COMPILE_WARNING_AS_ERROR).
 function(project_warnings target)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-building for 64-bit Windows with MinGW-w64, the tests run under Wine.
 #
 # The -posix compilers: the other thread model's standard library has no std::mutex, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/array_entry.h"
 
 #include "console/console.h"

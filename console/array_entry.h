@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entry of the ten values that ascsort and palinum work on.
 #pragma once
 

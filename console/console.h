@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console layer: every byte the programs show or take passes through here.
 //
 // Output goes through a 128-byte buffer. On a character device it is written at the end of every

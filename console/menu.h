@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input-mode menu and the pseudo-random source.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message texts: the programs keep every message in Windows-1251. The source holds them as
 // readable UTF-8 literals; the _cp1251 literal turns one into Windows-1251 bytes while compiling,
 // so no conversion runs at start-up and a character outside Windows-1251's Cyrillic letters is a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number grammar of the console and the decimal form numbers are written in.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console layer on a POSIX system: file descriptors 0, 1 and 2, errno values as error
 // numbers, and the report passed to standard error as it is.
 #include <sys/stat.h>

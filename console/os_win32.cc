@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console layer on Windows: the process's standard handles, Windows system error codes as
 // error numbers, and the report converted from the Windows code page to the console's.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The statements the programs are built from. Each ends with io_check; they are forced inline so
 // that every statement in the programs is a check site of its own, with its own address in the
 // failure report.

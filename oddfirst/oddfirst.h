@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // oddfirst: a matrix of 8-bit numbers, each row reordered odd values first.
 #pragma once
 

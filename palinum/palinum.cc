@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "palinum/palinum.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // palinum: how many of ten integers are decimal palindromes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a built program as a real process, with its standard streams set up the way a shell would
 // (a file, a pipe, a directory, /dev/full, or closed), and tells how it ended. Linux only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inputs the fuzzers found worth keeping, replayed through the same checks without libFuzzer,
 // so that every ordinary test run (and the sanitizer run) holds the code to them.
 #include <gtest/gtest.h>

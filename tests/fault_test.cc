@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three built programs run as real processes under the faults a console tool meets: closed,
 // full, vanished or size-limited streams, a directory as input, no argv[0], input that ends
 // anywhere, floods of blanks and invalid answers, random bytes. Each must end with exit code 0 or

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs one golden case; see cmake/GoldenRuns.cmake.
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(work_dir "${WORK}" DIRECTORY)

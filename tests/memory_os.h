@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An operating system in memory: standard input from a string, standard output and error into
 // strings, and every fault the console layer must survive on demand.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "oddfirst/oddfirst.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows side of the OS seam over real handles: pipes, a file, NUL. Each test puts its own
 // handles into the process's standard slots and gives the old ones back afterwards.
 #include <gtest/gtest.h>

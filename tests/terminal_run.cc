@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs one golden case the way a person meets the program, and checks what reaches the screen
 // and when.
 //

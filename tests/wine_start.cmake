@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Starts Wine with its output going to a file: run as a build step it makes the tests' Wine prefix,
 # run as the first test it starts Wine's server for the tests that follow.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer: the number reader over arbitrary bytes, against the plain reference.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer: each whole program in-process over arbitrary standard input.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs one fuzzer over a fixed number of inputs from a fixed seed, starting from the kept corpus.
 # What it adds and any input that breaks it go under WORK, never into the source tree.
 cmake_minimum_required(VERSION 3.25)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checks that the fuzzers run on every input, kept apart from libFuzzer so that the ordinary
 // test build can replay the kept corpus through them. Each gives an empty string when the input
 // passes and a description of the fault otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every int32, written in decimal and in each hexadecimal form, reads back to itself. All 2^32
 // values, split among the machine's cores; it takes minutes, so it runs on demand only:
 //   cmake --workflow --preset exhaustive

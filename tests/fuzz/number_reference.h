@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second reading of the number grammar, kept deliberately plain so that it can be checked by
 // eye against the rules: digit by digit, no library conversions, no shared code with the console
 // layer. The fuzzers and their corpus replay hold the layer's reader to it.
