@@ -19,7 +19,7 @@ function(console_program name)
   target_link_libraries(${name} PRIVATE ${name}_lib)
   project_warnings(${name})
   if(CONSOLE_STATIC)
-    target_link_options(${name} PRIVATE -static)
+    target_link_options(${name} PRIVATE ${console_static_link_option})
   endif()
 
   install(TARGETS ${name} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
