@@ -5,9 +5,13 @@
 # starts the main sequence. The executable is static when CONSOLE_STATIC is on: nothing to load at
 # start-up, and nothing to install beside it. The program installs into bin/ and, where there is
 # man, its manual page <name>.1.in, with the project's version filled in, into share/man/man1/
-# (gzipped where gzip is found).
+# (gzipped where gzip is found), stripped.
 include(GNUInstallDirs)
 find_program(GZIP_PROGRAM gzip)
+# Directories made by install get these modes whatever the umask, and so the packages' ones do too.
+# Set before the first install rule, which takes them in.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 function(console_program name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES")
@@ -22,7 +26,21 @@ function(console_program name)
     target_link_options(${name} PRIVATE ${console_static_link_option})
   endif()
 
-  install(TARGETS ${name} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  # On Windows the programs stand at the top of the installation, beside their guide: a user
+  # unpacks the .zip and starts them there.
+  set(destination "${CMAKE_INSTALL_BINDIR}")
+  if(WIN32)
+    set(destination .)
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION "${destination}")
+  # Installed stripped, as with --strip, whether or not it is given: the symbols serve only
+  # debugging and the hardening check, both of which use the program in the build tree. The
+  # .comment section (the compilers' versions) goes too.
+  if(CMAKE_STRIP)
+    install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/$<TARGET_FILE_NAME:${name}>\"
+      COMMAND_ERROR_IS_FATAL ANY)")
+  endif()
   if(NOT WIN32)
     set(page "${CMAKE_CURRENT_BINARY_DIR}/${name}.1")
     configure_file(${name}.1.in "${page}" @ONLY)

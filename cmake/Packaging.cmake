@@ -1,20 +1,19 @@
 # SPDX-License-Identifier: MIT
 # What an installation holds beyond the programs and their manual pages (see console_program), and
-# the packages made of it: a .deb from the Linux build, a .zip from the Windows build.
+# the packages made of it, each the same bytes on every build of a commit (see SourceDate.cmake):
 #
-#   cmake --build --preset release --target package
+#   cmake --build --preset release --target package    # Linux: build/release/*.deb
+#   cmake --workflow --preset windows-package          # Windows: build/windows-package/*.zip
+#
+# The .deb holds the programs in /usr/bin, the manual pages, and in /usr/share/doc/<package>/ the
+# licence in Debian's machine-readable copyright format, the Debian changelog made from
+# CHANGELOG.md, and the README; its lintian overrides say why the programs are static. The .zip is
+# for Windows users: the three .exe, LICENSE.txt and README.txt (a user's guide, not the
+# developers' README), as text with CR LF line ends, in one folder.
 include(GNUInstallDirs)
 
 # A Debian package name takes no underscore.
 set(CONSOLE_PACKAGE_NAME console-programs)
-
-if(WIN32)
-  install(FILES README.md CHANGELOG.md DESTINATION .)
-else()
-  install(FILES README.md CHANGELOG.md
-          DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${CONSOLE_PACKAGE_NAME}")
-endif()
-
 set(CPACK_PACKAGE_NAME "${CONSOLE_PACKAGE_NAME}")
 set(CPACK_PACKAGE_VENDOR "console_programs maintainers")
 set(CPACK_PACKAGE_CONTACT "maintainers <maintainers@users.noreply.c-seed-337a8d82.example>")
@@ -29,24 +28,101 @@ in or from a built-in generator that gives the same values on every run:
  - palinum counts the palindromic numbers among ten integers.
 They write CP866 text with CR LF line ends; luit shows it on a UTF-8
 terminal (the luit package: the older luit of x11-utils knows no CP866).]=])
-set(CPACK_STRIP_FILES ON)
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+
+# The modes in the packages: fixed, whatever the umask (see package_modes.cmake).
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/package_modes.cmake")
+
+# configure_packaging_file(<template> <output> [CRLF]): a file of packaging/ with its SPDX line
+# (which is for the sources, not for the file installed) left out and @VARIABLES@ filled in.
+function(configure_packaging_file template output)
+  set(template "${PROJECT_SOURCE_DIR}/packaging/${template}")
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${template}")
+  file(READ "${template}" content)
+  string(REGEX REPLACE "^[^\n]*SPDX-License-Identifier[^\n]*\n" "" content "${content}")
+  set(style UNIX)
+  if(ARGN STREQUAL "CRLF")
+    set(style CRLF)
+  endif()
+  file(CONFIGURE OUTPUT "${output}" CONTENT "${content}" @ONLY NEWLINE_STYLE ${style})
+endfunction()
+
+set(packaging_dir "${PROJECT_BINARY_DIR}/packaging")
+if(WIN32)
+  configure_file(LICENSE "${packaging_dir}/LICENSE.txt" COPYONLY NEWLINE_STYLE CRLF)
+  configure_packaging_file(windows-guide.txt "${packaging_dir}/README.txt" CRLF)
+  install(FILES "${packaging_dir}/LICENSE.txt" "${packaging_dir}/README.txt" DESTINATION .)
+else()
+  set(doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/${CONSOLE_PACKAGE_NAME}")
+  # Debian's copyright format: the licence text indented one column, its empty lines as " .".
+  file(STRINGS LICENSE license_lines)
+  list(FILTER license_lines EXCLUDE REGEX "^(MIT License|Copyright .*)$")
+  set(CONSOLE_LICENSE_TEXT "")
+  set(started FALSE)
+  foreach(line IN LISTS license_lines)
+    if(line STREQUAL "" AND NOT started)
+      continue()
+    endif()
+    set(started TRUE)
+    if(line STREQUAL "")
+      set(line ".")
+    endif()
+    string(APPEND CONSOLE_LICENSE_TEXT " ${line}\n")
+  endforeach()
+  string(STRIP "${CONSOLE_LICENSE_TEXT}" CONSOLE_LICENSE_TEXT)
+  string(PREPEND CONSOLE_LICENSE_TEXT " ")
+  configure_packaging_file(copyright.in "${packaging_dir}/copyright")
+  configure_packaging_file(lintian-overrides "${packaging_dir}/lintian-overrides")
+
+  find_program(GZIP_PROGRAM gzip REQUIRED)
+  # The Debian changelog, remade when CHANGELOG.md or the commit's time changes, and gzipped as
+  # policy asks (-n: no name or time in the file).
+  set(CONSOLE_DEBIAN_REVISION 1)
+  set(changelog "${packaging_dir}/changelog.Debian")
+  add_custom_command(OUTPUT "${changelog}.gz"
+    COMMAND "${CMAKE_COMMAND}" "-DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md"
+      "-DOUTPUT=${changelog}" "-DPACKAGE=${CONSOLE_PACKAGE_NAME}"
+      "-DREVISION=${CONSOLE_DEBIAN_REVISION}" "-DMAINTAINER=${CPACK_PACKAGE_CONTACT}"
+      "-DSOURCE_DATE_EPOCH=${CONSOLE_SOURCE_DATE_EPOCH}"
+      -P "${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake"
+    COMMAND "${GZIP_PROGRAM}" -9nf "${changelog}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake"
+    VERBATIM)
+  add_custom_target(debian_changelog ALL DEPENDS "${changelog}.gz")
+
+  install(FILES "${packaging_dir}/copyright" "${changelog}.gz" README.md DESTINATION "${doc_dir}")
+  install(FILES "${packaging_dir}/lintian-overrides"
+          DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides"
+          RENAME "${CONSOLE_PACKAGE_NAME}")
+endif()
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  # console-programs-<version>-win64/ with everything in it, as the user unpacks it.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_RELEASE ${CONSOLE_DEBIAN_REVISION})
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS luit)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   if(CONSOLE_STATIC)
-    # Static programs load nothing, libc included: dpkg-shlibdeps finds no dynamic section in them
-    # and so no dependency.
+    # Static programs load nothing, libc included: dpkg-shlibdeps finds no dependency in them.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
   else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   endif()
 endif()
+
+# cpack runs later, as a process of its own: the time of the files in the archives comes to it
+# through this file, which it reads first.
+set(CPACK_SOURCE_DATE_EPOCH "${CONSOLE_SOURCE_DATE_EPOCH}")
+file(WRITE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake"
+     "set(ENV{SOURCE_DATE_EPOCH} \"\${CPACK_SOURCE_DATE_EPOCH}\")\n")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
 
 # The values reach CPack's own configuration files as written here.
 set(CPACK_VERBATIM_VARIABLES ON)
