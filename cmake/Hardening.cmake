@@ -22,7 +22,9 @@ if(NOT CONSOLE_HARDEN)
   return()
 endif()
 
+# At the link too: there it brings in MinGW-w64's libssp, which has the canary's checks.
 add_compile_options(-fstack-protector-strong)
+add_link_options(-fstack-protector-strong)
 if(WIN32)
   add_link_options(-Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va)
 else()
