@@ -14,7 +14,8 @@
 # anywhere in the 64-bit address space (relocatable, high-entropy ASLR) with no executable data
 # (DEP). MinGW-w64's headers have no checked libc variants, and CET needs a newer linker.
 #
-# console_static_link_option holds the option that makes a program static: -static-pie or -static.
+# console_static_link_option holds the options that make a program static: -static-pie (with
+# packed relocations where the linker can) or -static.
 option(CONSOLE_HARDEN "Harden the programs: PIE, stack protector, fortified calls, CET, RELRO" ON)
 
 set(console_static_link_option -static)
@@ -38,6 +39,13 @@ else()
   add_link_options(-Wl,-z,relro -Wl,-z,now)
   if(CONSOLE_STATIC)
     set(console_static_link_option -static-pie)
+    # A static PIE relocates itself at start-up; packed relative relocations (DT_RELR) cut what
+    # that costs by about 7,000 instructions a run, a tenth of a generated run's.
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" CONSOLE_LINKER_PACKS_RELOCATIONS)
+    if(CONSOLE_LINKER_PACKS_RELOCATIONS)
+      list(APPEND console_static_link_option "LINKER:-z,pack-relative-relocs")
+    endif()
   else()
     add_link_options(-pie)
   endif()
