@@ -91,20 +91,27 @@ inline int peek_input() {
   return peek_next_block();
 }
 
-// The token of read_int when it and the byte that ends it are all in the buffer (the common
-// case): its length, with the input left after it. Empty when the token runs to the end of the
-// buffered bytes, which the next block or the end of the input may continue or end.
-std::optional<std::size_t> buffered_token() {
+// read_int's common case: up to nine decimal digits at the read position, ended by a byte in the
+// buffer that ends a token, read where they stand without the general grammar. Their value, with
+// the input left after them; empty for anything else, which read_any_token reads from the start.
+std::optional<std::int32_t> buffered_digits() {
+  constexpr std::size_t max_digits = 9;  // any nine digits fit int32
   const char* const start = state.in + state.in_position;
   const std::size_t available = state.in_length - state.in_position;
   std::size_t length = 0;
-  while (length < available &&
-         length<max_token_length&& static_cast<unsigned char>(start[length])> 0x20) {
+  std::int32_t value = 0;
+  while (length < available) {
+    const auto digit = static_cast<unsigned char>(start[length] - '0');
+    if (digit > 9) break;
+    if (length == max_digits) return std::nullopt;
+    value = value * 10 + digit;
     ++length;
   }
-  if (length == available && length < max_token_length) return std::nullopt;
+  if (length == 0 || length == available || static_cast<unsigned char>(start[length]) > 0x20) {
+    return std::nullopt;
+  }
   state.in_position += length;
-  return length;
+  return value;
 }
 
 t_number_read parsed(std::string_view token) {
@@ -114,6 +121,26 @@ t_number_read parsed(std::string_view token) {
     return {};
   }
   return {*value, false};
+}
+
+// read_int past its common case: blanks to skip first, a token that is no plain decimal number,
+// or one that the next block or the end of the input may continue or end.
+[[gnu::noinline]] t_number_read read_any_token() {
+  int c = peek_input();
+  while (c >= 0 && c <= 0x20) {
+    ++state.in_position;
+    c = peek_input();
+  }
+  if (c < 0) return {0, true};
+
+  char token[max_token_length];
+  std::size_t length = 0;
+  while (c > 0x20 && length < max_token_length) {
+    token[length++] = static_cast<char>(c);
+    ++state.in_position;
+    c = peek_input();
+  }
+  return parsed({token, length});
 }
 
 std::uint32_t image_offset(const void* code_address) {
@@ -194,24 +221,8 @@ std::string to_console_text(std::string_view message) {
 }
 
 t_number_read read_int() {
-  int c = peek_input();
-  while (c >= 0 && c <= 0x20) {
-    ++state.in_position;
-    c = peek_input();
-  }
-  if (c < 0) return {0, true};
-
-  if (const auto length = buffered_token()) {
-    return parsed({state.in + state.in_position - *length, *length});
-  }
-  char token[max_token_length];
-  std::size_t length = 0;
-  while (c > 0x20 && length < max_token_length) {
-    token[length++] = static_cast<char>(c);
-    ++state.in_position;
-    c = peek_input();
-  }
-  return parsed({token, length});
+  if (const auto value = buffered_digits()) return {*value, false};
+  return read_any_token();
 }
 
 void skip_line() {

@@ -136,7 +136,8 @@ inline void write_text(std::string_view text) {
 }
 
 inline void write_int(std::int32_t value) {
-  if (!detail::room_for(max_int_text)) {
+  // format_int writes at most four bytes for a small value, max_int_text for any other.
+  if (!detail::room_for(is_small_number(value) ? 4 : max_int_text)) {
     detail::write_int_in_blocks(value);
     return;
   }

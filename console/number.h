@@ -43,10 +43,13 @@ std::size_t format_any_int(std::int32_t value, char* out);
 
 }  // namespace detail
 
-/// Writes `value` in decimal into `out`, which has room for max_int_text bytes (some beyond the
-/// text may be overwritten), and gives the number of characters.
+/// Whether format_int writes `value` from its table, in one four-byte move.
+constexpr bool is_small_number(std::int32_t value) { return value >= 0 && value < 1000; }
+
+/// Writes `value` in decimal into `out`, which has room for max_int_text bytes, or four for a
+/// small number (bytes beyond the text may be overwritten), and gives the number of characters.
 inline std::size_t format_int(std::int32_t value, char* out) {
-  if (value >= 0 && value < 1000) {
+  if (is_small_number(value)) {
     const auto& text = detail::small_numbers[static_cast<std::size_t>(value)];
     std::memcpy(out, text.data(), text.size());
     return static_cast<std::size_t>(text[3]);
