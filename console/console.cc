@@ -38,16 +38,6 @@ void leave_failure(int code) { state.pending = {code, false}; }
 
 void leave_os_failure(int error) { state.pending = {error, true}; }
 
-// Standard output is opened by the first output operation; false when it cannot be.
-bool output_open() {
-  if (!output.kind) output.kind = state.os->output_kind();
-  if (*output.kind == t_stream_kind::unopenable) {
-    leave_failure(105);
-    return false;
-  }
-  return true;
-}
-
 // Refills the input buffer; false at the end of the input or when the read failed.
 bool fill_input() {
   if (state.input_ended) return false;
@@ -156,7 +146,7 @@ std::uint32_t image_offset(const void* code_address) {
 
 // What is left in the buffer, written at either end of the program.
 void write_rest() {
-  if (output.length > 0) detail::write_buffer();
+  if (output.kind != t_stream_kind::unopenable && output.length > 0) detail::write_buffer();
 }
 
 // The failure end: the buffered output, the report, exit code 1.
@@ -172,7 +162,11 @@ void write_rest() {
 void start(os_interface& os) {
   state = t_console{};
   state.os = &os;
+  // What standard output is, is asked now; whether it can be written shows at the first output
+  // operation, as if it were opened there.
   output = detail::t_output{};
+  output.kind = os.output_kind();
+  if (output.kind != t_stream_kind::unopenable) output.length = 0;
 }
 
 }  // namespace
@@ -195,7 +189,10 @@ void write_buffer() {
 }
 
 void append_in_blocks(const char* bytes, std::size_t count) {
-  if (!output_open()) return;
+  if (output.kind == t_stream_kind::unopenable) {
+    leave_failure(105);
+    return;
+  }
   while (count > 0) {
     const std::size_t room = block_size - output.length;
     const std::size_t part = count < room ? count : room;

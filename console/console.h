@@ -103,19 +103,17 @@ namespace detail {
 
 inline constexpr std::size_t block_size = 128;
 
-// Standard output and its buffer.
+// Standard output and its buffer. An output that cannot be opened has no room in its buffer:
+// every append takes the slow path, which leaves failure 105, and the common case is one compare.
 struct t_output {
-  std::optional<t_stream_kind> kind;  // settled by the first output operation
-  std::size_t length = 0;
+  t_stream_kind kind = t_stream_kind::unopenable;  // asked at program start
+  std::size_t length = block_size;                 // the bytes held
   char bytes[block_size] = {};
 };
 extern t_output output;
 
 // The buffer takes `count` more bytes without filling up (a full one is written at once).
-inline bool room_for(std::size_t count) {
-  return (output.kind == t_stream_kind::other || output.kind == t_stream_kind::character_device) &&
-         count < block_size - output.length;
-}
+inline bool room_for(std::size_t count) { return count < block_size - output.length; }
 
 // The other cases of an append: opening the output, a buffer that fills, an unopenable output.
 void append_in_blocks(const char* bytes, std::size_t count);
