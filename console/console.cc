@@ -7,17 +7,19 @@
 namespace console {
 
 using detail::block_size;
+using detail::input;
 using detail::output;
 
 namespace detail {
 t_output output;
+t_input input;
 }  // namespace detail
 
 namespace {
 
 constexpr char end_of_input_mark = 0x1A;
 
-// Everything else the layer owns for one process: the system, the input position and the
+// Everything else the layer owns for one process: the system, the state of the input and the
 // pending failure.
 struct t_console {
   os_interface* os = nullptr;
@@ -25,9 +27,6 @@ struct t_console {
   std::optional<bool> input_openable;  // asked by the first read
   bool input_ended = false;     // the end of the data or a 0x1A was met: every later read ends
   bool mark_in_buffer = false;  // the buffered data stops at a 0x1A
-  char in[block_size] = {};
-  std::size_t in_position = 0;
-  std::size_t in_length = 0;
 
   t_failure pending;
 };
@@ -46,7 +45,7 @@ bool fill_input() {
     leave_failure(104);
     return false;
   }
-  const t_io_result result = state.os->read_input(state.in, block_size);
+  const t_io_result result = state.os->read_input(input.bytes, block_size);
   if (result.error != 0) {
     leave_os_failure(result.error);
     return false;
@@ -55,53 +54,30 @@ bool fill_input() {
     state.input_ended = true;
     return false;
   }
-  const void* mark = std::memchr(state.in, end_of_input_mark, result.bytes);
-  state.in_position = 0;
-  state.in_length =
-      mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - state.in) : result.bytes;
+  const void* mark = std::memchr(input.bytes, end_of_input_mark, result.bytes);
+  input.position = 0;
+  input.length =
+      mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - input.bytes) : result.bytes;
   state.mark_in_buffer = mark != nullptr;
   return true;
 }
 
 // peek_input once the buffered bytes are used up.
 [[gnu::noinline]] int peek_next_block() {
-  while (state.in_position == state.in_length) {
+  while (input.position == input.length) {
     if (state.mark_in_buffer) state.input_ended = true;
     if (!fill_input()) return -1;
   }
-  return static_cast<unsigned char>(state.in[state.in_position]);
+  return static_cast<unsigned char>(input.bytes[input.position]);
 }
 
 // The next input byte (0..255), or -1 at the end of the input or after a failed read. It runs for
 // every byte read, so the common case, a byte in the buffer, is small enough to inline.
 inline int peek_input() {
-  if (state.in_position < state.in_length) {
-    return static_cast<unsigned char>(state.in[state.in_position]);
+  if (input.position < input.length) {
+    return static_cast<unsigned char>(input.bytes[input.position]);
   }
   return peek_next_block();
-}
-
-// read_int's common case: up to nine decimal digits at the read position, ended by a byte in the
-// buffer that ends a token, read where they stand without the general grammar. Their value, with
-// the input left after them; empty for anything else, which read_any_token reads from the start.
-std::optional<std::int32_t> buffered_digits() {
-  constexpr std::size_t max_digits = 9;  // any nine digits fit int32
-  const char* const start = state.in + state.in_position;
-  const std::size_t available = state.in_length - state.in_position;
-  std::size_t length = 0;
-  std::int32_t value = 0;
-  while (length < available) {
-    const auto digit = static_cast<unsigned char>(start[length] - '0');
-    if (digit > 9) break;
-    if (length == max_digits) return std::nullopt;
-    value = value * 10 + digit;
-    ++length;
-  }
-  if (length == 0 || length == available || static_cast<unsigned char>(start[length]) > 0x20) {
-    return std::nullopt;
-  }
-  state.in_position += length;
-  return value;
 }
 
 t_number_read parsed(std::string_view token) {
@@ -111,26 +87,6 @@ t_number_read parsed(std::string_view token) {
     return {};
   }
   return {*value, false};
-}
-
-// read_int past its common case: blanks to skip first, a token that is no plain decimal number,
-// or one that the next block or the end of the input may continue or end.
-[[gnu::noinline]] t_number_read read_any_token() {
-  int c = peek_input();
-  while (c >= 0 && c <= 0x20) {
-    ++state.in_position;
-    c = peek_input();
-  }
-  if (c < 0) return {0, true};
-
-  char token[max_token_length];
-  std::size_t length = 0;
-  while (c > 0x20 && length < max_token_length) {
-    token[length++] = static_cast<char>(c);
-    ++state.in_position;
-    c = peek_input();
-  }
-  return parsed({token, length});
 }
 
 std::uint32_t image_offset(const void* code_address) {
@@ -164,6 +120,7 @@ void start(os_interface& os) {
   state.os = &os;
   // What standard output is, is asked now; whether it can be written shows at the first output
   // operation, as if it were opened there.
+  input = detail::t_input{};
   output = detail::t_output{};
   output.kind = os.output_kind();
   if (output.kind != t_stream_kind::unopenable) output.length = 0;
@@ -209,24 +166,37 @@ void write_int_in_blocks(std::int32_t value) {
   append_in_blocks(digits, format_int(value, digits));
 }
 
+t_number_read read_any_token() {
+  int c = peek_input();
+  while (c >= 0 && c <= 0x20) {
+    ++input.position;
+    c = peek_input();
+  }
+  if (c < 0) return {0, true};
+
+  char token[max_token_length];
+  std::size_t length = 0;
+  while (c > 0x20 && length < max_token_length) {
+    token[length++] = static_cast<char>(c);
+    ++input.position;
+    c = peek_input();
+  }
+  return parsed({token, length});
+}
+
+void skip_line_across_blocks() {
+  for (int c = peek_input(); c >= 0; c = peek_input()) {
+    ++input.position;
+    if (c == '\n') return;
+  }
+}
+
 }  // namespace detail
 
 std::string to_console_text(std::string_view message) {
   std::string text(message);
   for (char& byte : text) byte = to_console_byte(byte);
   return text;
-}
-
-t_number_read read_int() {
-  if (const auto value = buffered_digits()) return {*value, false};
-  return read_any_token();
-}
-
-void skip_line() {
-  for (int c = peek_input(); c >= 0; c = peek_input()) {
-    ++state.in_position;
-    if (c == '\n') return;
-  }
 }
 
 void fail_read_beyond_end() { leave_failure(100); }

@@ -53,11 +53,11 @@ struct t_number_read {
 
 /// Reads one number. At the end of the input it gives 0 (no failure); a token that is not a
 /// number leaves failure 106 pending. A refused read leaves the system's error number pending.
-t_number_read read_int();
+inline t_number_read read_int();
 
 /// Discards input up to and including the next LF (so CR LF too, but not a lone CR). Returns at
 /// once at the end of the input.
-void skip_line();
+inline void skip_line();
 
 /// Leaves failure 100, "Read beyond end of file", pending: for a statement that would otherwise
 /// wait past the end of the input for ever.
@@ -95,9 +95,9 @@ std::string failure_report(const EInOutError& error, std::string_view program, o
 /// The entry point of the three programs on the system they were built for.
 [[noreturn]] void run_program(int argc, char** argv, void (*main_sequence)());
 
-// The write operations above are inline: every statement runs a few of them, and their common
-// case, an open output with room in the buffer for all the bytes, is a copy. What the inline part
-// needs of the output is here; opening it, writing full blocks and leaving failures is
+// The read and write operations above are inline: every statement runs a few of them, and their
+// common case is a copy into the output buffer or a plain number out of the input buffer. What
+// that part needs of the buffers is here; everything else, leaving failures included, is
 // console.cc's.
 namespace detail {
 
@@ -121,6 +121,44 @@ void write_int_in_blocks(std::int32_t value);
 
 // Writes what the buffer holds and empties it.
 void write_buffer();
+
+// Standard input's buffer: the bytes of the last block read, up to a 0x1A if it holds one.
+struct t_input {
+  std::size_t position = 0;
+  std::size_t length = 0;
+  char bytes[block_size] = {};
+};
+extern t_input input;
+
+// read_int's common case: up to nine decimal digits at the read position, ended by a byte in the
+// buffer that ends a token, read where they stand without the general grammar. Their value, with
+// the input left after them; empty for anything else.
+inline std::optional<std::int32_t> buffered_digits() {
+  constexpr std::size_t max_digits = 9;  // any nine digits fit int32
+  const char* const start = input.bytes + input.position;
+  const std::size_t available = input.length - input.position;
+  std::size_t length = 0;
+  std::int32_t value = 0;
+  while (length < available) {
+    const auto digit = static_cast<unsigned char>(start[length] - '0');
+    if (digit > 9) break;
+    if (length == max_digits) return std::nullopt;
+    value = value * 10 + digit;
+    ++length;
+  }
+  if (length == 0 || length == available || static_cast<unsigned char>(start[length]) > 0x20) {
+    return std::nullopt;
+  }
+  input.position += length;
+  return value;
+}
+
+// read_int past its common case: blanks to skip first, a token that is no plain decimal number,
+// or one that the next block or the end of the input may continue or end.
+t_number_read read_any_token();
+
+// skip_line past its common case, a line end as the next buffered byte.
+void skip_line_across_blocks();
 
 }  // namespace detail
 
@@ -153,6 +191,20 @@ inline void flush_output() {
 inline void end_line() {
   write_text("\r\n");
   flush_output();
+}
+
+inline t_number_read read_int() {
+  if (const auto value = detail::buffered_digits()) return {*value, false};
+  return detail::read_any_token();
+}
+
+inline void skip_line() {
+  if (detail::input.position < detail::input.length &&
+      detail::input.bytes[detail::input.position] == '\n') {
+    ++detail::input.position;
+    return;
+  }
+  detail::skip_line_across_blocks();
 }
 
 }  // namespace console
