@@ -118,9 +118,9 @@ void write_rest() {
 void start(os_interface& os) {
   state = t_console{};
   state.os = &os;
+  input = detail::t_input{};
   // What standard output is, is asked now; whether it can be written shows at the first output
   // operation, as if it were opened there.
-  input = detail::t_input{};
   output = detail::t_output{};
   output.kind = os.output_kind();
   if (output.kind != t_stream_kind::unopenable) output.length = 0;

@@ -107,7 +107,7 @@ inline constexpr std::size_t block_size = 128;
 // every append takes the slow path, which leaves failure 105, and the common case is one compare.
 struct t_output {
   t_stream_kind kind = t_stream_kind::unopenable;  // asked at program start
-  std::size_t length = block_size;                 // the bytes held
+  std::size_t length = block_size;  // the bytes held; block_size, no room, when it cannot be opened
   char bytes[block_size] = {};
 };
 extern t_output output;
@@ -115,7 +115,7 @@ extern t_output output;
 // The buffer takes `count` more bytes without filling up (a full one is written at once).
 inline bool room_for(std::size_t count) { return count < block_size - output.length; }
 
-// The other cases of an append: opening the output, a buffer that fills, an unopenable output.
+// The other cases of an append: the bytes fill the buffer, or the output cannot be opened.
 void append_in_blocks(const char* bytes, std::size_t count);
 void write_int_in_blocks(std::int32_t value);
 
