@@ -12,9 +12,9 @@
 // exception on the way.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -167,7 +167,9 @@ inline void write_text(std::string_view text) {
     detail::append_in_blocks(text.data(), text.size());
     return;
   }
-  std::memcpy(detail::output.bytes + detail::output.length, text.data(), text.size());
+  // std::copy_n, not memcpy: a fortified memcpy would check the room checked just above again, in
+  // a call, where this copy of a size known while compiling is a few moves.
+  std::copy_n(text.data(), text.size(), detail::output.bytes + detail::output.length);
   detail::output.length += text.size();
 }
 

@@ -1,10 +1,10 @@
 // The number grammar of the console and the decimal form numbers are written in.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -51,7 +51,7 @@ constexpr bool is_small_number(std::int32_t value) { return value >= 0 && value 
 inline std::size_t format_int(std::int32_t value, char* out) {
   if (is_small_number(value)) {
     const auto& text = detail::small_numbers[static_cast<std::size_t>(value)];
-    std::memcpy(out, text.data(), text.size());
+    std::copy_n(text.data(), text.size(), out);  // one move, with no fortified check in a call
     return static_cast<std::size_t>(text[3]);
   }
   return detail::format_any_int(value, out);
