@@ -27,8 +27,12 @@ void ask_sizes() {
 
 void read_matrix(t_matrix& target) {
   const std::uint8_t choice = ask_input_mode("Выберите способ ввода матрицы."_console, ask_sizes);
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < cols; ++j) {
+  // The counts as locals: a byte stored anywhere might be one of them, so the loops would read the
+  // globals again after every statement.
+  const int row_count = rows;
+  const int col_count = cols;
+  for (int i = 0; i < row_count; ++i) {
+    for (int j = 0; j < col_count; ++j) {
       std::uint8_t value = 0;
       if (choice == 1) {
         prompt_statement(i, j, "i,j-й элемент массива:"_console);
@@ -42,8 +46,10 @@ void read_matrix(t_matrix& target) {
 }
 
 void print_matrix(const t_matrix& source) {
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < cols; ++j) {
+  const int row_count = rows;  // as in read_matrix
+  const int col_count = cols;
+  for (int i = 0; i < row_count; ++i) {
+    for (int j = 0; j < col_count; ++j) {
       value_blank_statement(source[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
     }
     empty_line_statement();
