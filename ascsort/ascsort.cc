@@ -3,8 +3,6 @@
 
 #include <utility>
 
-#include "console/console.h"
-#include "console/message.h"
 #include "console/statements.h"
 
 namespace ascsort {
@@ -31,8 +29,8 @@ void sort_array(t_array10& values) {
 }
 
 void run_ascsort() {
-  read_array(array_a, "-й элемент массива A:"_cp1251);
-  line_statement("Введенный массив A:"_cp1251);
+  read_array(array_a, "-й элемент массива A:"_console);
+  line_statement("Введенный массив A:"_console);
   print_array(array_a);
   sort_array(array_a);
   empty_line_statement();

@@ -90,8 +90,8 @@ BENCHMARK(BM_ToChars);
 
 void BM_ToConsoleText(benchmark::State& state, std::string_view message) {
   for (auto _ : state) {
-    const t_console_text text = to_console_text(message);
-    benchmark::DoNotOptimize(static_cast<std::string_view>(text).data());
+    const std::string text = to_console_text(message);
+    benchmark::DoNotOptimize(text.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(message.size()));
 }

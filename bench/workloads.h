@@ -55,8 +55,8 @@ inline std::vector<std::string_view> split_lines(std::string_view input) {
   return lines;
 }
 
-/// Reads every line of os.input as number statements (read_int, skip_line, io_check), the way the
-/// ten-value entry reads a typed value. Gives the sum of the values.
+/// Reads every line of os.input as number statements, the way the ten-value entry reads a typed
+/// value. Gives the sum of the values.
 [[gnu::noinline]] inline std::int64_t read_with_console(console_test::memory_os& os,
                                                         std::size_t count) {
   os.read_position = 0;
@@ -68,19 +68,14 @@ inline std::vector<std::string_view> split_lines(std::string_view input) {
   return sum;
 }
 
-/// Writes every value as a list value statement (a blank, write_int, flush_output, io_check), the
-/// way ascsort and palinum echo what was entered. The output collects in os.out.
+/// Writes every value as a list value statement, the way ascsort and palinum echo what was
+/// entered. The output collects in os.out.
 [[gnu::noinline]] inline void write_with_console(console_test::memory_os& os,
                                                  const std::vector<std::int32_t>& values) {
   os.out.clear();
   os.write_sizes.clear();
   console_test::run(os, [&] {
-    for (const std::int32_t value : values) {
-      console::write_char(' ');
-      console::write_int(value);
-      console::flush_output();
-      console::io_check();
-    }
+    for (const std::int32_t value : values) console::blank_value_statement(value);
   });
 }
 

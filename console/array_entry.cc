@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "console/array_entry.h"
 
-#include "console/console.h"
 #include "console/menu.h"
-#include "console/message.h"
 #include "console/statements.h"
 
 namespace console {
 
-void read_array(t_array10& target, std::string_view element_prompt) {
-  if (ask_input_mode("Выберите способ ввода массива."_cp1251) == 1) {
+void read_array(t_array10& target, t_console_text element_prompt) {
+  if (ask_input_mode("Выберите способ ввода массива."_console) == 1) {
     for (std::int32_t k = 1; k <= 10; ++k) {
-      write_int(k);
-      prompt_statement(element_prompt);
+      prompt_statement(k, element_prompt);
       target[static_cast<std::size_t>(k - 1)] = number_statement();
     }
   } else {

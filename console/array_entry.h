@@ -4,7 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
+
+#include "console/message.h"
 
 namespace console {
 
@@ -14,6 +15,6 @@ using t_array10 = std::array<std::int32_t, 10>;
 /// Asks for the input mode, then fills all ten elements of `target`: typed in at the prompts
 /// k followed by `element_prompt` (k = 1..10), or drawn as random_below(2000) - 1000 without a
 /// word on the console.
-void read_array(t_array10& target, std::string_view element_prompt);
+void read_array(t_array10& target, t_console_text element_prompt);
 
 }  // namespace console

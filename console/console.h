@@ -7,68 +7,66 @@
 // end of the data or at the first 0x1A.
 //
 // No operation stops the program. A failed one leaves a pending failure; io_check, which ends
-// every statement, turns it into an EInOutError that nothing in the programs catches:
-// run_program writes the buffered output, the three-line report to standard error, and ends the
-// process with exit code 1.
+// every statement, turns it into an EInOutError and the failure end: the buffered output is
+// written, the three-line report goes to standard error, and the process ends with exit code 1.
+// Nothing in the programs catches the failure, so the failure end follows at once, with no C++
+// exception on the way.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/message.h"
+#include "console/number.h"
 #include "console/os.h"
 
 namespace console {
 
-/// Console text: bytes as they go to standard output, Cyrillic letters in CP866. Messages are
-/// short, so the bytes live in the object itself unless they outgrow its inline room.
-class t_console_text {
- public:
-  /// The console text of a Windows-1251 message; see to_console_text.
-  explicit t_console_text(std::string_view message);
-  t_console_text(const t_console_text&) = delete;
-  t_console_text& operator=(const t_console_text&) = delete;
-
-  // Used wherever text is taken as a view, so the conversion is implicit.
-  operator std::string_view() const { return {data_, size_}; }  // NOLINT
-
- private:
-  static constexpr std::size_t inline_room = 96;
-  char inline_[inline_room];
-  std::string long_;
-  char* data_;
-  std::size_t size_;
-};
-
-/// Turns a Windows-1251 message into CP866 console text: 0xC0..0xEF lose 0x40, 0xF0..0xFF lose
-/// 0x10, every other byte (ASCII, Ё, ё) stays. The argument is not changed.
-t_console_text to_console_text(std::string_view message);
+/// Turns a Windows-1251 message into CP866 console text, byte by byte as to_console_byte says.
+/// The argument is not changed. A message known while compiling needs no call: the _console
+/// literal gives its console text.
+std::string to_console_text(std::string_view message);
 
 /// Appends console text unchanged, whatever its length.
-void write_text(std::string_view text);
+inline void write_text(std::string_view text);
 
 /// Appends `value` in decimal: a minus sign when negative, no leading zeros, no padding.
-void write_int(std::int32_t value);
+inline void write_int(std::int32_t value);
 
 /// Appends one byte.
-void write_char(char byte);
-
-/// Appends CR LF, then writes the buffer as flush_output does.
-void end_line();
+inline void write_char(char byte);
 
 /// Ends a write statement: on a character device the buffered bytes are written now.
-void flush_output();
+inline void flush_output();
 
-/// Reads one number. Gives 0 at the end of the input (no failure); a token that is not a number
-/// leaves failure 106 pending. A refused read leaves the system's error number pending.
-std::int32_t read_int();
+/// Appends CR LF, then writes the buffer as flush_output does.
+inline void end_line();
+
+/// What read_int found.
+struct t_number_read {
+  std::int32_t value = 0;    ///< the number; 0 when there was none or the token was no number
+  bool input_ended = false;  ///< no token came before the end of the input (or a failed read)
+};
+
+/// Reads one number. At the end of the input it gives 0 (no failure); a token that is not a
+/// number leaves failure 106 pending. A refused read leaves the system's error number pending.
+inline t_number_read read_int();
 
 /// Discards input up to and including the next LF (so CR LF too, but not a lone CR). Returns at
 /// once at the end of the input.
-void skip_line();
+inline void skip_line();
+
+/// Leaves failure 100, "Read beyond end of file", pending: for a statement that would otherwise
+/// wait past the end of the input for ever.
+void fail_read_beyond_end();
 
 /// Ends every statement: a pending failure becomes an EInOutError carrying the address of this
-/// call, and the pending failure is cleared.
+/// call, and the failure end follows. It is never inlined, so that its return address names the
+/// statement that failed.
 [[gnu::noinline]] void io_check();
 
 /// A pending failure: the layer's own codes (100, 101, 104, 105, 106) are kept apart from the
@@ -78,7 +76,7 @@ struct t_failure {
   bool from_os = false;
 };
 
-/// The failure object io_check makes of a pending failure.
+/// What the failure report tells of a failure.
 struct EInOutError {
   t_failure failure;
   std::uint32_t address = 0;  // offset of the failed check from the start of the program image
@@ -98,14 +96,118 @@ std::string failure_report(const EInOutError& error, std::string_view program, o
 /// The entry point of the three programs on the system they were built for.
 [[noreturn]] void run_program(int argc, char** argv, void (*main_sequence)());
 
+// The read and write operations above are inline: every statement runs a few of them, and their
+// common case is a copy into the output buffer or a plain number out of the input buffer. What
+// that part needs of the buffers is here; everything else, leaving failures included, is
+// console.cc's.
 namespace detail {
 
-/// Leaves one of the layer's own failure codes pending.
-void leave_failure(int code);
+inline constexpr std::size_t block_size = 128;
 
-/// Whether the last read_int found a token before the input ended (or a read failed).
-bool last_read_found_token();
+// Standard output and its buffer. An output that cannot be opened has no room in its buffer:
+// every append takes the slow path, which leaves failure 105, and the common case is one compare.
+struct t_output {
+  t_stream_kind kind = t_stream_kind::unopenable;  // asked at program start
+  std::size_t length = block_size;  // the bytes held; block_size, no room, when it cannot be opened
+  char bytes[block_size] = {};
+};
+extern t_output output;
+
+// The buffer takes `count` more bytes without filling up (a full one is written at once).
+inline bool room_for(std::size_t count) { return count < block_size - output.length; }
+
+// The other cases of an append: the bytes fill the buffer, or the output cannot be opened.
+void append_in_blocks(const char* bytes, std::size_t count);
+void write_int_in_blocks(std::int32_t value);
+
+// Writes what the buffer holds and empties it.
+void write_buffer();
+
+// Standard input's buffer: the bytes of the last block read, up to a 0x1A if it holds one.
+struct t_input {
+  std::size_t position = 0;
+  std::size_t length = 0;
+  char bytes[block_size] = {};
+};
+extern t_input input;
+
+// read_int's common case: up to nine decimal digits at the read position, ended by a byte in the
+// buffer that ends a token, read where they stand without the general grammar. Their value, with
+// the input left after them; empty for anything else.
+inline std::optional<std::int32_t> buffered_digits() {
+  constexpr std::size_t max_digits = 9;  // any nine digits fit int32
+  const char* const start = input.bytes + input.position;
+  const std::size_t available = input.length - input.position;
+  std::size_t length = 0;
+  std::int32_t value = 0;
+  while (length < available) {
+    const auto digit = static_cast<unsigned char>(start[length] - '0');
+    if (digit > 9) break;
+    if (length == max_digits) return std::nullopt;
+    value = value * 10 + digit;
+    ++length;
+  }
+  if (length == 0 || length == available || static_cast<unsigned char>(start[length]) > 0x20) {
+    return std::nullopt;
+  }
+  input.position += length;
+  return value;
+}
+
+// read_int past its common case: blanks to skip first, a token that is no plain decimal number,
+// or one that the next block or the end of the input may continue or end.
+t_number_read read_any_token();
+
+// skip_line past its common case, a line end as the next buffered byte.
+void skip_line_across_blocks();
 
 }  // namespace detail
+
+inline void write_text(std::string_view text) {
+  if (!detail::room_for(text.size())) {
+    detail::append_in_blocks(text.data(), text.size());
+    return;
+  }
+  // std::copy_n, not memcpy: a fortified memcpy would check the room checked just above again, in
+  // a call, where this copy of a size known while compiling is a few moves.
+  std::copy_n(text.data(), text.size(), detail::output.bytes + detail::output.length);
+  detail::output.length += text.size();
+}
+
+inline void write_int(std::int32_t value) {
+  // format_int writes at most four bytes for a small value, max_int_text for any other.
+  if (!detail::room_for(is_small_number(value) ? 4 : max_int_text)) {
+    detail::write_int_in_blocks(value);
+    return;
+  }
+  detail::output.length += format_int(value, detail::output.bytes + detail::output.length);
+}
+
+inline void write_char(char byte) { write_text({&byte, 1}); }
+
+inline void flush_output() {
+  if (detail::output.kind == t_stream_kind::character_device && detail::output.length > 0) {
+    detail::write_buffer();
+  }
+}
+
+inline void end_line() {
+  write_text("\r\n");
+  flush_output();
+}
+
+inline t_number_read read_int() {
+  if (const auto value = detail::buffered_digits()) return {*value, false};
+  return detail::read_any_token();
+}
+
+inline void skip_line() {
+  if (detail::input.position < detail::input.length &&
+      detail::input.bytes[detail::input.position] == '\n') {
+    ++detail::input.position;
+    return;
+  }
+  detail::skip_line_across_blocks();
+}
 
 }  // namespace console

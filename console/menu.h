@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <string_view>
+
+#include "console/message.h"
 
 namespace console {
 
@@ -13,7 +13,7 @@ namespace console {
 /// given, runs after every pass's answer, an invalid one included. A pass whose answer met the end
 /// of the input still runs to its end; then the program fails with "Read beyond end of file"
 /// instead of showing the menu again.
-std::uint8_t ask_input_mode(std::string_view title, const std::function<void()>& after_choice = {});
+std::uint8_t ask_input_mode(t_console_text title, void (*after_choice)() = nullptr);
 
 /// The generator's state: 0 at program start, advanced only by random_below.
 extern std::uint32_t seed;

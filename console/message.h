@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Message texts: the programs keep every message in Windows-1251. The source holds them as
-// readable UTF-8 literals; the _cp1251 literal turns one into Windows-1251 bytes while compiling,
-// so no conversion runs at start-up and a character outside Windows-1251's Cyrillic letters is a
-// compile error, not a wrong byte on the console.
+// Message texts: the programs keep every message in Windows-1251 and write it in CP866, the code
+// page of the console that shows it. The source holds messages as readable UTF-8 literals. The
+// _cp1251 literal turns one into Windows-1251 bytes while compiling, and the _console literal
+// turns those bytes into console text, also while compiling: no conversion runs while a program
+// runs, and a character outside Windows-1251's Cyrillic letters is a compile error, not a wrong
+// byte on the console.
 #pragma once
 
 #include <array>
@@ -10,6 +12,16 @@
 #include <string_view>
 
 namespace console {
+
+/// The console's byte for one byte of a Windows-1251 message: 0xC0..0xEF lose 0x40, 0xF0..0xFF
+/// lose 0x10, every other byte (ASCII, Ё, ё) stays. The one statement of this rule:
+/// to_console_text applies it while a program runs, the _console literal while compiling.
+constexpr char to_console_byte(char byte) {
+  const auto code = static_cast<unsigned char>(byte);
+  if (code >= 0xC0 && code <= 0xEF) return static_cast<char>(code - 0x40);
+  if (code >= 0xF0) return static_cast<char>(code - 0x10);
+  return byte;
+}
 
 /// A UTF-8 string literal usable as a template argument.
 template <std::size_t N>
@@ -65,12 +77,54 @@ consteval std::array<char, cp1251_length<S>()> to_cp1251() {
 template <t_literal S>
 inline constexpr auto cp1251_storage = to_cp1251<S>();
 
+template <t_literal S>
+consteval std::array<char, cp1251_length<S>()> to_console() {
+  std::array<char, cp1251_length<S>()> out = cp1251_storage<S>;
+  for (char& byte : out) byte = to_console_byte(byte);
+  return out;
+}
+
+template <t_literal S>
+inline constexpr auto console_storage = to_console<S>();
+
 }  // namespace detail
 
 /// "Выбор:"_cp1251 is the message "Выбор:" as Windows-1251 bytes, in static storage.
 template <t_literal S>
 consteval std::string_view operator""_cp1251() {
   return {detail::cp1251_storage<S>.data(), detail::cp1251_storage<S>.size()};
+}
+
+/// Console text known while compiling, in static storage: what the statements write. A view, so
+/// it is copied freely.
+class t_console_text {
+ public:
+  /// ASCII text, the same bytes in both code pages. A byte above 0x7F does not compile: a message
+  /// with letters comes through the _console literal.
+  template <std::size_t N>
+  consteval t_console_text(const char (&ascii)[N])  // NOLINT(google-explicit-constructor)
+      : bytes_(ascii, N - 1) {
+    for (const char byte : bytes_) {
+      if (static_cast<unsigned char>(byte) > 0x7F) throw "console text: not ASCII";
+    }
+  }
+
+  constexpr std::string_view bytes() const { return bytes_; }
+
+ private:
+  consteval explicit t_console_text(std::string_view bytes) : bytes_(bytes) {}
+
+  template <t_literal S>
+  friend consteval t_console_text operator""_console();
+
+  std::string_view bytes_;
+};
+
+/// "Выбор:"_console is the console text of the Windows-1251 message "Выбор:": what
+/// to_console_text makes of "Выбор:"_cp1251, made while compiling.
+template <t_literal S>
+consteval t_console_text operator""_console() {
+  return t_console_text({detail::console_storage<S>.data(), detail::console_storage<S>.size()});
 }
 
 }  // namespace console

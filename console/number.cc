@@ -63,7 +63,7 @@ std::optional<std::int32_t> parse_number(std::string_view token) {
   return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-std::size_t format_int(std::int32_t value, char* out) {
+std::size_t detail::format_any_int(std::int32_t value, char* out) {
   return static_cast<std::size_t>(std::to_chars(out, out + max_int_text, value).ptr - out);
 }
 

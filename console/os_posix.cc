@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The console layer on a POSIX system: file descriptors 0, 1 and 2, errno values as error
 // numbers, and the report passed to standard error as it is.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -21,9 +21,13 @@ class posix_os final : public os_interface {
  public:
   explicit posix_os(std::string invoked_as) : invoked_as_(std::move(invoked_as)) {
     // A reader that has gone or a file size limit must give a failure report, not kill the
-    // process: the write then fails with EPIPE or EFBIG instead.
-    (void)std::signal(SIGPIPE, SIG_IGN);
-    (void)std::signal(SIGXFSZ, SIG_IGN);
+    // process: with the two signals blocked the write fails with EPIPE or EFBIG instead. One
+    // call blocks both; the process starts no other program that could inherit the mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGPIPE);
+    sigaddset(&signals, SIGXFSZ);
+    (void)sigprocmask(SIG_BLOCK, &signals, nullptr);
   }
 
   t_stream_kind output_kind() override {

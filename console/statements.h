@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The statements the programs are built from. Each ends with io_check; they are forced inline so
-// that every statement in the programs is a check site of its own, with its own address in the
-// failure report.
+// The statements the programs are built from, every one of them, and nowhere else. Each ends with
+// io_check; they are forced inline so that every statement in the programs is a check site of its
+// own, with its own address in the failure report.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "console/console.h"
+#include "console/message.h"
 
 namespace console {
 
 /// A line: the message, CR LF.
-[[gnu::always_inline]] inline void line_statement(std::string_view message) {
-  write_text(to_console_text(message));
+[[gnu::always_inline]] inline void line_statement(t_console_text message) {
+  write_text(message.bytes());
   end_line();
   io_check();
 }
@@ -24,9 +24,36 @@ namespace console {
   io_check();
 }
 
+/// A text with a number: the message, the number, CR LF.
+[[gnu::always_inline]] inline void text_with_number_statement(t_console_text message,
+                                                              std::int32_t number) {
+  write_text(message.bytes());
+  write_int(number);
+  end_line();
+  io_check();
+}
+
 /// A prompt: the message with no line end, shown before the answer is awaited.
-[[gnu::always_inline]] inline void prompt_statement(std::string_view message) {
-  write_text(to_console_text(message));
+[[gnu::always_inline]] inline void prompt_statement(t_console_text message) {
+  write_text(message.bytes());
+  flush_output();
+  io_check();
+}
+
+/// A prompt that begins with a number: "3-й элемент массива:".
+[[gnu::always_inline]] inline void prompt_statement(std::int32_t number, t_console_text message) {
+  write_int(number);
+  write_text(message.bytes());
+  flush_output();
+  io_check();
+}
+
+/// A prompt that begins with two numbers, written with nothing between them: "01i,j-й ...".
+[[gnu::always_inline]] inline void prompt_statement(std::int32_t first, std::int32_t second,
+                                                    t_console_text message) {
+  write_int(first);
+  write_int(second);
+  write_text(message.bytes());
   flush_output();
   io_check();
 }
@@ -47,12 +74,28 @@ namespace console {
   io_check();
 }
 
-/// A number: one number from its line, the rest of the line discarded.
+/// A number: one number from its line, the rest of the line discarded. 0 at the end of the input.
 [[gnu::always_inline]] inline std::int32_t number_statement() {
-  const std::int32_t value = read_int();
+  const std::int32_t value = read_int().value;
   skip_line();
   io_check();
   return value;
+}
+
+/// A number statement that also tells whether the input had ended before a number came, for a
+/// question that is asked again until it is answered.
+[[gnu::always_inline]] inline t_number_read number_or_end_statement() {
+  const t_number_read answer = read_int();
+  skip_line();
+  io_check();
+  return answer;
+}
+
+/// Ends the program with "Read beyond end of file": for a question asked again and again past
+/// the end of the input, which would otherwise never end.
+[[gnu::always_inline]] inline void read_beyond_end_statement() {
+  fail_read_beyond_end();
+  io_check();
 }
 
 /// The wait for Enter that ends every program.

@@ -3,9 +3,7 @@
 
 #include <algorithm>
 
-#include "console/console.h"
 #include "console/menu.h"
-#include "console/message.h"
 #include "console/statements.h"
 
 namespace oddfirst {
@@ -13,33 +11,32 @@ namespace oddfirst {
 using namespace console;
 
 t_matrix matrix;
-std::uint8_t rows = 0;
-std::uint8_t cols = 0;
+t_count rows = 0;
+t_count cols = 0;
 
 namespace {
 
 // The size questions that follow every pass of the menu; only the last pass's sizes count.
-void ask_sizes(t_matrix& target) {
-  prompt_statement("Количество строк:"_cp1251);
-  rows = static_cast<std::uint8_t>(number_statement());
-  prompt_statement("Количество столбцов:"_cp1251);
-  cols = static_cast<std::uint8_t>(number_statement());
-  target.resize(rows);
-  for (auto& row : target) row.resize(cols);
+void ask_sizes() {
+  prompt_statement("Количество строк:"_console);
+  rows = static_cast<t_count>(number_statement());
+  prompt_statement("Количество столбцов:"_console);
+  cols = static_cast<t_count>(number_statement());
 }
 
 }  // namespace
 
 void read_matrix(t_matrix& target) {
-  const std::uint8_t choice =
-      ask_input_mode("Выберите способ ввода матрицы."_cp1251, [&target] { ask_sizes(target); });
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < cols; ++j) {
+  const std::uint8_t choice = ask_input_mode("Выберите способ ввода матрицы."_console, ask_sizes);
+  // The counts as locals: a byte stored anywhere might be one of them, so the loops would read the
+  // globals again after every statement.
+  const int row_count = rows;
+  const int col_count = cols;
+  for (int i = 0; i < row_count; ++i) {
+    for (int j = 0; j < col_count; ++j) {
       std::uint8_t value = 0;
       if (choice == 1) {
-        write_int(i);
-        write_int(j);
-        prompt_statement("i,j-й элемент массива:"_cp1251);
+        prompt_statement(i, j, "i,j-й элемент массива:"_console);
         value = static_cast<std::uint8_t>(number_statement());
       } else {
         value = static_cast<std::uint8_t>(random_below(50));
@@ -50,8 +47,10 @@ void read_matrix(t_matrix& target) {
 }
 
 void print_matrix(const t_matrix& source) {
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < cols; ++j) {
+  const int row_count = rows;  // as in read_matrix
+  const int col_count = cols;
+  for (int i = 0; i < row_count; ++i) {
+    for (int j = 0; j < col_count; ++j) {
       value_blank_statement(source[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
     }
     empty_line_statement();
@@ -64,7 +63,9 @@ void order_rows(t_matrix& target) {
   // order, then its even values in theirs. That arrangement is built here directly, in one pass
   // per row, rather than by up to 254 passes of exchanges.
   if (cols < 2) return;
-  std::uint8_t evens[255];
+  std::uint8_t evens[max_count];
+  static_assert(std::numeric_limits<decltype(cols)>::max() <= std::size(evens),
+                "a row's even values all fit, whatever the column count");
   for (int i = 0; i < rows; ++i) {
     std::uint8_t* const row = target[static_cast<std::size_t>(i)].data();
     int odd_count = 0;
@@ -84,11 +85,11 @@ void order_rows(t_matrix& target) {
 void run_oddfirst() {
   read_matrix(matrix);
   empty_line_statement();
-  line_statement("Введенная матрица:"_cp1251);
+  line_statement("Введенная матрица:"_console);
   print_matrix(matrix);
   order_rows(matrix);
   empty_line_statement();
-  line_statement("Отсортированная матрица:"_cp1251);
+  line_statement("Отсортированная матрица:"_console);
   print_matrix(matrix);
   wait_for_enter_statement();
 }

@@ -4,8 +4,6 @@
 #include <charconv>
 #include <cstdint>
 
-#include "console/console.h"
-#include "console/message.h"
 #include "console/number.h"
 #include "console/statements.h"
 
@@ -17,15 +15,16 @@ t_array10 numbers{};
 
 namespace {
 
-std::string decimal_text(std::int64_t value) {
-  char digits[24];
-  return {digits, std::to_chars(digits, digits + sizeof digits, value).ptr};
+// The decimal text of `value`, as write_int writes it.
+std::string decimal_text(std::int32_t value) {
+  char digits[max_int_text];
+  return {digits, format_int(value, digits)};
 }
 
 }  // namespace
 
 void print_array(t_array10 values) {
-  line_statement("Введенный массив:"_cp1251);
+  line_statement("Введенный массив:"_console);
   for (const std::int32_t value : values) blank_value_statement(value);
   empty_line_statement();
 }
@@ -33,9 +32,10 @@ void print_array(t_array10 values) {
 bool is_palindrome(std::string text) {
   std::int32_t value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
-  // The magnitude is formed in 64 bits: that of -2147483648 does not fit 32.
-  const std::int64_t wide = value;
-  text = decimal_text(wide < 0 ? -wide : wide);
+  // The magnitude's digits are the number's without its sign; that of -2147483648, which does
+  // not fit 32 bits, among them.
+  text = decimal_text(value);
+  if (value < 0) text.erase(0, 1);
   const std::size_t length = text.size();
   bool result = true;
   for (std::size_t i = 0; i < length / 2; ++i) {
@@ -46,16 +46,12 @@ bool is_palindrome(std::string text) {
 
 void run_palinum() {
   std::int32_t count = 0;
-  read_array(numbers, "-й элемент массива:"_cp1251);
+  read_array(numbers, "-й элемент массива:"_console);
   print_array(numbers);
   for (const std::int32_t value : numbers) {
-    char digits[max_int_text];
-    if (is_palindrome(std::string(digits, format_int(value, digits)))) ++count;
+    if (is_palindrome(decimal_text(value))) ++count;
   }
-  write_text(to_console_text("Количество элементов массива - палиндромов: "_cp1251));
-  write_int(count);
-  end_line();
-  io_check();
+  text_with_number_statement("Количество элементов массива - палиндромов: "_console, count);
   wait_for_enter_statement();
 }
 

@@ -3,17 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace {
 
-using oddfirst::t_matrix;
+using t_matrix = std::vector<std::vector<std::uint8_t>>;
 
+// `m` ordered by order_rows, through the program's own matrix.
 t_matrix ordered(t_matrix m) {
   oddfirst::rows = static_cast<std::uint8_t>(m.size());
   oddfirst::cols = static_cast<std::uint8_t>(m.empty() ? 0 : m[0].size());
-  oddfirst::order_rows(m);
+  for (std::size_t i = 0; i < m.size(); ++i)
+    std::copy(m[i].begin(), m[i].end(), oddfirst::matrix[i].begin());
+  oddfirst::order_rows(oddfirst::matrix);
+  for (std::size_t i = 0; i < m.size(); ++i)
+    std::copy_n(oddfirst::matrix[i].begin(), m[i].size(), m[i].begin());
   return m;
 }
 

@@ -44,12 +44,11 @@ t_statements run_number_statements(std::string_view input) {
       input.size() % 2 == 0 ? std::numeric_limits<std::size_t>::max() : 1 + input.size() % 13;
   result.exit_code = console_test::run(os, [] {
     for (;;) {
-      const std::int32_t value = console::read_int();
-      const bool found = console::detail::last_read_found_token();
+      const console::t_number_read read = console::read_int();
       console::skip_line();
-      current->answers.push_back({!found, value});
+      current->answers.push_back({read.input_ended, read.value});
       console::io_check();  // a bad token ends the run here
-      if (!found) return;
+      if (read.input_ended) return;
     }
   });
   result.report = os.err;
