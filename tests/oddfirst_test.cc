@@ -73,8 +73,8 @@ TEST(OrderRows, IsAStablePartitionOfAFullRow) {
       {"odd last", [](int j) { return static_cast<std::uint8_t>(j == 254 ? 3 : 2 * j); }},
   };
   for (const auto& [name, value] : rows) {
-    std::vector<std::uint8_t> row;
-    for (int j = 0; j < 255; ++j) row.push_back(value(j));
+    std::vector<std::uint8_t> row(255);
+    for (int j = 0; j < 255; ++j) row[static_cast<std::size_t>(j)] = value(j);
     std::vector<std::uint8_t> expected;
     for (const auto v : row)
       if (v % 2 == 1) expected.push_back(v);
