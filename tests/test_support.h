@@ -4,11 +4,13 @@
 // terminal driver use it too.
 #pragma once
 
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ascsort/ascsort.h"
 #include "console/menu.h"
