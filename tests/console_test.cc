@@ -43,10 +43,10 @@ TEST(ReadInt, TakesOneNumberPerLine) {
   } cases[] = {
       {" \t42\n\n\r\n+5 junk 9\n12 abc\n$1f\n-2147483648", 0, {42, 5, 12, 31, INT32_MIN, 0}},
       // Tokens are cut after 32 bytes; the rest goes with the line.
-      {zeros + "1\n77\n", 0, {1, 77}},
-      {zeros + "0" + "1\n77\n", 0, {0, 77}},
-      {zeros + "12\n77\n", 0, {1, 77}},
-      {zeros + "12", 0, {1, 0}},
+      {zeros + "1\n77\n", 0, {1, 77}},        // 32 bytes: the whole token
+      {zeros + "0" + "1\n77\n", 0, {0, 77}},  // 33: the 1 is discarded
+      {zeros + "12\n77\n", 0, {1, 77}},       // 33: the 2 is discarded
+      {zeros + "12", 0, {1, 0}},              // and then the input ends
       // Tokens and blanks split across reads.
       {"   -2147483648 tail\n  123456\n", 1, {INT32_MIN, 123456}},
       {zeros + "12\n77\n", 5, {1, 77}},
@@ -87,8 +87,10 @@ TEST(ReadInt, EndOfInputGivesZeroEveryTime) {
 TEST(SkipLine, EndsAtLfAndCrLfButNotALoneCr) {
   using namespace std::string_view_literals;
   const std::pair<std::string_view, std::int32_t> cases[] = {
-      {"1 x\n2\n", 2},    {"1 x\0y\n2\n"sv, 2},  // a NUL byte is no line end
-      {"1\0\n2\n"sv, 2},  {"1 x\r\n2\n", 2},
+      {"1 x\n2\n", 2},
+      {"1 x\r\n2\n", 2},
+      {"1 x\0y\n2\n"sv, 2},  // a NUL byte in the discarded rest is no line end
+      {"1\0\n2\n"sv, 2},
       {"1 x\r2\n3\n", 3},  // the lone CR does not end the line, so 2 is discarded with it
       {"1\r", 0},
   };
