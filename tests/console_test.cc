@@ -188,7 +188,7 @@ TEST(Failure, CheckSitesHaveAddressesOfTheirOwn) {
     memory_os os;
     os.input = input;
     run(os, body);
-    return os.err.substr(os.err.find(" at ") + 4, 8);
+    return console_test::report_address(os.err);
   };
   auto two_sites = [] {
     number_statement();

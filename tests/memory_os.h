@@ -60,9 +60,11 @@ class memory_os final : public console::os_interface {
 
   /// Strict: every call after the first failure the double gave (a refusal, an unopenable stream,
   /// accept_bytes reached) that the failure end does not make is noted in `late_calls`. The
-  /// failure end may write the output still buffered (none after a refused write, whose buffer is
-  /// dropped), then the report, then exit; the statement that met the failure may still read
-  /// after a refused read, as its skip_line does.
+  /// failure end may write what the buffer still holds, less than a block, then the report, then
+  /// exit. A refused write drops the buffer: on a character device, where every statement ends
+  /// with its buffer written, nothing is left to write after it; elsewhere the rest of the
+  /// statement's bytes are. The statement that met a refused read may still read, as its
+  /// skip_line does.
   bool strict = false;
 
   std::string name = "program";
@@ -121,7 +123,8 @@ class memory_os final : public console::os_interface {
 
   console::t_io_result write_output(const char* data, std::size_t size) override {
     ++writes;
-    late("write_output", after_failure_ == t_failure_kind::write ||
+    late("write_output", (after_failure_ == t_failure_kind::write &&
+                          output == console::t_stream_kind::character_device) ||
                              after_failure_ == t_failure_kind::output || reported_ ||
                              (after_failure_ != t_failure_kind::none &&
                               written_after_failure_ + size >= buffer_size));

@@ -38,37 +38,51 @@ const t_dialogue dialogues[] = {
     {"palinum generated", palinum, "2\n\n"},
 };
 
-// A console that the user types at: standard output a character device, each read one line.
-memory_os console_with(const t_dialogue& dialogue) {
+// The user types at a terminal, each read one line; standard output is the console (a character
+// device) or is redirected to a file.
+memory_os typed_at(const t_dialogue& dialogue,
+                   console::t_stream_kind output = console::t_stream_kind::character_device) {
   memory_os os;
   os.input = dialogue.input;
-  os.output = console::t_stream_kind::character_device;
+  os.output = output;
   os.read_lines = true;
   os.strict = true;
   return os;
 }
 
-memory_os clean_run(const t_dialogue& dialogue) {
-  memory_os os = console_with(dialogue);
+memory_os clean_run(const t_dialogue& dialogue,
+                    console::t_stream_kind output = console::t_stream_kind::character_device) {
+  memory_os os = typed_at(dialogue, output);
   EXPECT_EQ(run_program(os, dialogue.program), 0) << dialogue.name;
   EXPECT_EQ(os.err, "") << dialogue.name;
   return os;
 }
 
-// Refusing one call of the run: the report with the refusal's message and exit code 1; standard
-// output holds what was written before the refused call; no statement runs after it.
-void expect_ends_at(const t_dialogue& dialogue, const console_test::t_refusal& refusal,
-                    std::string_view message, std::string_view out) {
-  memory_os os = console_with(dialogue);
-  os.refusal = refusal;
+std::string describe(const t_dialogue& dialogue, const console_test::t_refusal& refusal) {
   static constexpr const char* call_names[] = {"output_kind", "input_openable", "read", "write"};
-  const std::string where = std::string(dialogue.name) + ", " +
-                            call_names[static_cast<int>(refusal.call)] + " " +
-                            std::to_string(refusal.number) + " refused";
+  return std::string(dialogue.name) + ", " + call_names[static_cast<int>(refusal.call)] + " " +
+         std::to_string(refusal.number) + " refused";
+}
+
+// A run with one call refused: it ends with the report of the refusal's message and exit code 1,
+// and makes no call after the failure but the failure end's.
+memory_os refused_run(const t_dialogue& dialogue, const console_test::t_refusal& refusal,
+                      std::string_view message,
+                      console::t_stream_kind output = console::t_stream_kind::character_device) {
+  memory_os os = typed_at(dialogue, output);
+  os.refusal = refusal;
+  const std::string where = describe(dialogue, refusal);
   EXPECT_EQ(run_program(os, dialogue.program), 1) << where;
   EXPECT_TRUE(is_report(os.err, dialogue.program.name, message)) << where << '\n' << os.err;
-  EXPECT_EQ(hex_bytes(os.out), hex_bytes(out)) << where;
   EXPECT_EQ(os.late_calls, "") << where;
+  return os;
+}
+
+// At a console, standard output then holds exactly what was written before the refused call.
+void expect_ends_at(const t_dialogue& dialogue, const console_test::t_refusal& refusal,
+                    std::string_view message, std::string_view out) {
+  const memory_os os = refused_run(dialogue, refusal, message);
+  EXPECT_EQ(hex_bytes(os.out), hex_bytes(out)) << describe(dialogue, refusal);
 }
 
 TEST(ProgramsAtAConsole, EveryRefusedWriteEndsTheRunThere) {
@@ -81,6 +95,47 @@ TEST(ProgramsAtAConsole, EveryRefusedWriteEndsTheRunThere) {
                      clean.out.substr(0, written));
       written += clean.write_sizes[static_cast<std::size_t>(k - 1)];
     }
+  }
+}
+
+// Redirected to a file, a refused block is lost, and the failure end writes what the statement
+// appended after it: the output goes on where the lost block ended, for less than a block.
+TEST(ProgramsToAFile, EveryRefusedBlockEndsTheRunThere) {
+  for (const t_dialogue& dialogue : dialogues) {
+    const memory_os clean = clean_run(dialogue, console::t_stream_kind::other);
+    std::size_t written = 0;
+    for (int k = 1; k <= clean.writes; ++k) {
+      const console_test::t_refusal refusal{t_call::write, k, console_test::no_space_error};
+      const memory_os os =
+          refused_run(dialogue, refusal, "I/O error 28.", console::t_stream_kind::other);
+      const std::size_t block = clean.write_sizes[static_cast<std::size_t>(k - 1)];
+      ASSERT_GE(os.out.size(), written) << describe(dialogue, refusal);
+      const std::size_t rest = os.out.size() - written;
+      EXPECT_LT(rest, 128u) << describe(dialogue, refusal);
+      EXPECT_EQ(hex_bytes(os.out),
+                hex_bytes(clean.out.substr(0, written) + clean.out.substr(written + block, rest)))
+          << describe(dialogue, refusal);
+      written += block;
+    }
+  }
+}
+
+// The wait for Enter has a check of its own: a refused last read is not reported from the check at
+// the normal end, which a refused last block reaches.
+TEST(ProgramsToAFile, WaitForEnterIsACheckSiteOfItsOwn) {
+  for (const t_dialogue& dialogue : dialogues) {
+    const memory_os clean = clean_run(dialogue, console::t_stream_kind::other);
+    ASSERT_NE(clean.out.size() % 128, 0u)
+        << dialogue.name << ": the last block is written at the end";
+    const memory_os last_read =
+        refused_run(dialogue, {t_call::read, clean.reads, console_test::io_error}, "I/O error 5.",
+                    console::t_stream_kind::other);
+    const memory_os last_write =
+        refused_run(dialogue, {t_call::write, clean.writes, console_test::no_space_error},
+                    "I/O error 28.", console::t_stream_kind::other);
+    EXPECT_NE(console_test::report_address(last_read.err),
+              console_test::report_address(last_write.err))
+        << dialogue.name;
   }
 }
 

@@ -99,6 +99,12 @@ inline bool is_report(std::string_view err, std::string_view program, std::strin
   return report_matches(report_pattern(message), err, program);
 }
 
+/// The address field of a report: eight hexadecimal digits that name the failed check.
+inline std::string report_address(std::string_view err) {
+  const std::size_t at = err.find(" at ");
+  return at == std::string_view::npos ? std::string() : std::string(err.substr(at + 4, 8));
+}
+
 /// The three programs, to run in-process.
 struct t_program_entry {
   const char* name;
