@@ -2,7 +2,7 @@
 #include "child_process.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,10 +12,18 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <system_error>
 
 extern char** environ;
 
 namespace console_test {
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+}  // namespace
 
 t_fd& t_fd::operator=(t_fd&& other) noexcept {
   if (this != &other) {
@@ -37,7 +45,7 @@ int t_fd::release() {
 
 t_fd memory_file(std::string_view content) {
   t_fd fd(memfd_create("stream", MFD_CLOEXEC));
-  EXPECT_GE(fd.get(), 0) << std::strerror(errno);
+  if (fd.get() < 0) fail("memfd_create");
   append_file(fd, content);
   return fd;
 }
@@ -46,10 +54,7 @@ void append_file(const t_fd& fd, std::string_view content) {
   lseek(fd.get(), 0, SEEK_END);
   while (!content.empty()) {
     const ssize_t n = write(fd.get(), content.data(), content.size());
-    if (n <= 0) {
-      ADD_FAILURE() << "memory file: " << std::strerror(errno);
-      break;
-    }
+    if (n <= 0) fail("write to a memory file");
     content.remove_prefix(static_cast<std::size_t>(n));
   }
   lseek(fd.get(), 0, SEEK_SET);
@@ -72,13 +77,13 @@ std::string file_content(const t_fd& fd) {
 
 t_pipe make_pipe() {
   int ends[2] = {-1, -1};
-  EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0) << std::strerror(errno);
+  if (pipe2(ends, O_CLOEXEC) != 0) fail("pipe2");
   return {t_fd(ends[0]), t_fd(ends[1])};
 }
 
 t_fd open_path(const char* path, int flags) {
   t_fd fd(open(path, flags | O_CLOEXEC));
-  EXPECT_GE(fd.get(), 0) << path << ": " << std::strerror(errno);
+  if (fd.get() < 0) fail(path);
   return fd;
 }
 
@@ -98,6 +103,10 @@ namespace {
     } else {
       close(target);
     }
+  }
+  if (child.terminal_session) {
+    setsid();
+    ioctl(STDIN_FILENO, TIOCSCTTY, 0);
   }
 
   struct sigaction action {};
@@ -120,26 +129,43 @@ namespace {
 
 }  // namespace
 
-t_ending run_child(const t_child& child) {
+t_process start_child(const t_child& child) {
   std::vector<char*> argv;
   for (const auto& argument : child.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
   const pid_t pid = fork();
   if (pid == 0) become(child, argv.data());
-  t_ending ending;
-  if (pid < 0) {
-    ADD_FAILURE() << "fork: " << std::strerror(errno);
-    return ending;
-  }
+  if (pid < 0) fail("fork");
+  return t_process(pid);
+}
+
+t_ending run_child(const t_child& child) { return start_child(child).wait(); }
+
+t_process::~t_process() {
+  if (!ending_) wait();
+}
+
+bool t_process::reap(bool block) {
   int status = 0;
   rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  pid_t result = 0;
+  while ((result = wait4(pid_, &status, block ? 0 : WNOHANG, &usage)) < 0 && errno == EINTR) {
   }
+  if (result != pid_) return false;
+  t_ending ending;
   if (WIFEXITED(status)) ending.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
   ending.max_rss_kb = usage.ru_maxrss;
-  return ending;
+  ending_ = ending;
+  return true;
+}
+
+bool t_process::ended() { return ending_ || reap(false); }
+
+t_ending t_process::wait() {
+  if (!ending_ && !reap(true)) ending_ = t_ending{};
+  return *ending_;
 }
 
 }  // namespace console_test

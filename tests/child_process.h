@@ -3,6 +3,7 @@
 // (a file, a pipe, a directory, /dev/full, or closed), and tells how it ended. Linux only.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,9 +45,10 @@ struct t_pipe {
 };
 t_pipe make_pipe();
 
-/// Opens `path` with `flags`; fails the test when it cannot.
+/// Opens `path` with `flags`.
 t_fd open_path(const char* path, int flags);
 
+/// A program to start, and how.
 struct t_child {
   std::string program;                 // path of the executable
   std::vector<std::string> arguments;  // argv; empty gives the program argc 0 and argv {NULL}
@@ -55,6 +57,7 @@ struct t_child {
   int err = -1;
   long file_size_limit = -1;      // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it; -1 for none
   unsigned timeout_seconds = 20;  // a program still running then is killed by SIGALRM
+  bool terminal_session = false;  // a session of its own, standard input its controlling terminal
 };
 
 struct t_ending {
@@ -63,8 +66,34 @@ struct t_ending {
   long max_rss_kb = 0;  // its peak resident memory
 };
 
+/// A started child, waited for at the latest on destruction.
+class t_process {
+ public:
+  explicit t_process(int pid) : pid_(pid) {}
+  t_process(const t_process&) = delete;
+  t_process& operator=(const t_process&) = delete;
+  ~t_process();
+
+  int pid() const { return pid_; }
+
+  /// Whether it has ended, without waiting for it.
+  bool ended();
+
+  /// Waits for its end and tells how it ended.
+  t_ending wait();
+
+ private:
+  bool reap(bool block);
+
+  int pid_;
+  std::optional<t_ending> ending_;
+};
+
 /// Starts the child with SIGPIPE and SIGXFSZ at their default actions (whatever the test runner
-/// has), waits for it and tells how it ended.
+/// has). Failures to set up a child throw std::system_error, as do those of the helpers above.
+t_process start_child(const t_child& child);
+
+/// Starts the child, waits for it and tells how it ended.
 t_ending run_child(const t_child& child);
 
 }  // namespace console_test

@@ -4,18 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "console/message.h"
 #include "console/statements.h"
-#include "memory_os.h"
+#include "test_support.h"
 
 namespace {
 
 using namespace console;
 using console_test::hex_bytes;
+using console_test::is_report;
 using console_test::memory_os;
 using console_test::run;
 
@@ -36,40 +36,37 @@ TEST(ToConsoleText, ConvertsCyrillicToCp866) {
 }
 
 TEST(ReadInt, TakesOneNumberPerLine) {
-  memory_os os;
-  os.input = " \t42\n\n\r\n+5 junk 9\n12 abc\n$1f\n-2147483648";
-  std::vector<std::int32_t> values;
-  EXPECT_EQ(run(os,
-                [&] {
-                  for (int i = 0; i < 6; ++i) values.push_back(number_statement());
-                }),
-            0);
-  EXPECT_EQ(values, (std::vector<std::int32_t>{42, 5, 12, 31, INT32_MIN, 0}));
-  EXPECT_EQ(os.err, "");
-}
-
-TEST(ReadInt, CutsTokensAfter32Bytes) {
-  memory_os os;
-  os.input = std::string(32, '0') + "1\n77\n";
-  std::vector<std::int32_t> values;
-  run(os, [&] {
-    values.push_back(number_statement());
-    values.push_back(number_statement());
-  });
-  EXPECT_EQ(values, (std::vector<std::int32_t>{0, 77}));
-  EXPECT_EQ(os.err, "");
-}
-
-TEST(ReadInt, ReadsTokensSplitAcrossReads) {
-  memory_os os;
-  os.input = "   -2147483648 tail\n  123456\n";
-  os.read_chunk = 1;
-  std::vector<std::int32_t> values;
-  run(os, [&] {
-    values.push_back(number_statement());
-    values.push_back(number_statement());
-  });
-  EXPECT_EQ(values, (std::vector<std::int32_t>{INT32_MIN, 123456}));
+  const std::string zeros(31, '0');
+  const struct {
+    std::string input;
+    std::size_t read_chunk;  // 0: all the input at once
+    std::vector<std::int32_t> values;
+  } cases[] = {
+      {" \t42\n\n\r\n+5 junk 9\n12 abc\n$1f\n-2147483648", 0, {42, 5, 12, 31, INT32_MIN, 0}},
+      // Tokens are cut after 32 bytes; the rest goes with the line.
+      {zeros + "1\n77\n", 0, {1, 77}},        // 32 bytes: the whole token
+      {zeros + "0" + "1\n77\n", 0, {0, 77}},  // 33: the 1 is discarded
+      {zeros + "12\n77\n", 0, {1, 77}},       // 33: the 2 is discarded
+      {zeros + "12", 0, {1, 0}},              // and then the input ends
+      // Tokens and blanks split across reads.
+      {"   -2147483648 tail\n  123456\n", 1, {INT32_MIN, 123456}},
+      {zeros + "12\n77\n", 5, {1, 77}},
+  };
+  for (const auto& c : cases) {
+    memory_os os;
+    os.input = c.input;
+    if (c.read_chunk > 0) os.read_chunk = c.read_chunk;
+    std::vector<std::int32_t> values;
+    EXPECT_EQ(run(os,
+                  [&] {
+                    for (std::size_t i = 0; i < c.values.size(); ++i)
+                      values.push_back(number_statement());
+                  }),
+              0)
+        << hex_bytes(c.input);
+    EXPECT_EQ(values, c.values) << hex_bytes(c.input);
+    EXPECT_EQ(os.err, "");
+  }
 }
 
 TEST(ReadInt, EndOfInputGivesZeroEveryTime) {
@@ -89,9 +86,12 @@ TEST(ReadInt, EndOfInputGivesZeroEveryTime) {
 }
 
 TEST(SkipLine, EndsAtLfAndCrLfButNotALoneCr) {
-  const std::pair<const char*, std::int32_t> cases[] = {
+  using namespace std::string_view_literals;
+  const std::pair<std::string_view, std::int32_t> cases[] = {
       {"1 x\n2\n", 2},
       {"1 x\r\n2\n", 2},
+      {"1 x\0y\n2\n"sv, 2},  // a NUL byte in the discarded rest is no line end
+      {"1\0\n2\n"sv, 2},
       {"1 x\r2\n3\n", 3},  // the lone CR does not end the line, so 2 is discarded with it
       {"1\r", 0},
   };
@@ -116,26 +116,27 @@ void ten_byte_statements() {
   }
 }
 
-TEST(OutputBuffer, WritesPerStatementOnACharacterDevice) {
-  memory_os os;
-  os.output = t_stream_kind::character_device;
-  EXPECT_EQ(run(os, ten_byte_statements), 0);
-  EXPECT_EQ(os.write_sizes, std::vector<std::size_t>(30, 10));
-}
-
-TEST(OutputBuffer, WritesBlocksAndTheRestAtTheEndOtherwise) {
-  memory_os os;
-  EXPECT_EQ(run(os, ten_byte_statements), 0);
-  EXPECT_EQ(os.write_sizes, (std::vector<std::size_t>{128, 128, 44}));
-  EXPECT_EQ(os.out.size(), 300u);
-}
-
-TEST(OutputBuffer, ContinuesShortWrites) {
-  memory_os os;
-  os.write_chunk = 7;
-  EXPECT_EQ(run(os, ten_byte_statements), 0);
-  EXPECT_EQ(os.out.size(), 300u);
-  EXPECT_EQ(os.out.substr(290), "abcdefgh\r\n");
+TEST(OutputBuffer, WritesPerStatementOnlyOnACharacterDevice) {
+  const struct {
+    const char* name;
+    t_stream_kind output;
+    std::size_t write_chunk;
+    std::vector<std::size_t> write_sizes;
+  } cases[] = {
+      {"console", t_stream_kind::character_device, SIZE_MAX, std::vector<std::size_t>(30, 10)},
+      {"file: blocks, the rest at the end", t_stream_kind::other, SIZE_MAX, {128, 128, 44}},
+      {"short writes are continued", t_stream_kind::other, 100, {100, 28, 100, 28, 44}},
+  };
+  for (const auto& c : cases) {
+    memory_os os;
+    os.output = c.output;
+    os.write_chunk = c.write_chunk;
+    EXPECT_EQ(run(os, ten_byte_statements), 0) << c.name;
+    EXPECT_EQ(os.write_sizes, c.write_sizes) << c.name;
+    std::string expected;
+    for (int i = 0; i < 30; ++i) expected += "abcdefgh\r\n";
+    EXPECT_EQ(os.out, expected) << c.name;
+  }
 }
 
 TEST(OutputBuffer, WritesEachBlockAsItFillsAndKeepsNumbersWhole) {
@@ -180,10 +181,7 @@ TEST(Failure, NotANumberReportsAndKeepsTheOutput) {
             1);
   EXPECT_FALSE(after) << "no statement runs after the failed one";
   EXPECT_EQ(os.out, "Choice:");
-  EXPECT_TRUE(std::regex_match(
-      os.err, std::regex("Exception EInOutError in module program at [0-9A-F]{8}\\.\r\n"
-                         "Invalid numeric input\\.\r\n\r\n")))
-      << os.err;
+  EXPECT_TRUE(is_report(os.err, "program", "Invalid numeric input.")) << os.err;
 }
 
 TEST(Failure, CheckSitesHaveAddressesOfTheirOwn) {
@@ -191,7 +189,7 @@ TEST(Failure, CheckSitesHaveAddressesOfTheirOwn) {
     memory_os os;
     os.input = input;
     run(os, body);
-    return os.err.substr(os.err.find(" at ") + 4, 8);
+    return console_test::report_address(os.err);
   };
   auto two_sites = [] {
     number_statement();
@@ -238,11 +236,14 @@ TEST(Failure, SystemFaultsEndTheProgramWithTheirCode) {
        "I/O error 105.", ""},
       {"stdin unopenable", [](memory_os& os) { os.input_open = false; }, "I/O error 104.",
        "Choice:"},
-      {"read refused", [](memory_os& os) { os.refuse_read_number = 0; }, "I/O error 5.", "Choice:"},
+      {"read refused",
+       [](memory_os& os) {
+         os.refusal = {console_test::t_call::read, 1, console_test::io_error};
+       },
+       "I/O error 5.", "Choice:"},
       {"read refused with a number of our own",
        [](memory_os& os) {
-         os.refuse_read_number = 0;
-         os.read_error = 106;
+         os.refusal = {console_test::t_call::read, 1, 106};
        },
        "I/O error 106.", "Choice:"},
       {"write refused at once",
@@ -262,11 +263,12 @@ TEST(Failure, SystemFaultsEndTheProgramWithTheirCode) {
   for (const auto& c : cases) {
     memory_os os;
     os.input = "1\n";
+    os.strict = true;
     c.setup(os);
     EXPECT_EQ(run(os, prompt_then_number), 1) << c.name;
+    EXPECT_EQ(os.late_calls, "") << c.name;
     EXPECT_EQ(os.out, c.out) << c.name;
-    EXPECT_EQ(os.err.substr(os.err.find("\r\n") + 2), std::string(c.message) + "\r\n\r\n")
-        << c.name;
+    EXPECT_TRUE(is_report(os.err, "program", c.message)) << c.name << '\n' << os.err;
   }
 }
 
@@ -275,7 +277,7 @@ TEST(Failure, RefusedFinalBlockIsNoSuccess) {
   os.accept_bytes = 256;  // the two full blocks fit, the last 44 bytes do not
   EXPECT_EQ(run(os, ten_byte_statements), 1);
   EXPECT_EQ(os.out.size(), 256u);
-  EXPECT_NE(os.err.find("\r\nI/O error 28.\r\n\r\n"), std::string::npos) << os.err;
+  EXPECT_TRUE(is_report(os.err, "program", "I/O error 28.")) << os.err;
 }
 
 TEST(Failure, BufferedOutputIsWrittenBeforeTheReport) {

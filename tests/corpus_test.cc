@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "fuzz/harness.h"
+#include "test_support.h"
 
 namespace {
 
@@ -17,10 +17,9 @@ void replay(const char* corpus, const std::function<std::string(std::string_view
   const std::filesystem::path directory = std::filesystem::path(CORPUS_DIR) / corpus;
   int inputs = 0;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    std::ifstream file(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    EXPECT_EQ(check(bytes.str()), "") << entry.path();
+    const std::optional<std::string> bytes = console_test::read_file(entry.path().string());
+    ASSERT_TRUE(bytes) << entry.path();
+    EXPECT_EQ(check(*bytes), "") << entry.path();
     ++inputs;
   }
   EXPECT_GT(inputs, 0) << "no corpus in " << directory;

@@ -8,18 +8,18 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 
 #include "child_process.h"
-#include "memory_os.h"
+#include "test_support.h"
 
 namespace {
 
+using console_test::cp866;
 using console_test::hex_bytes;
 using console_test::memory_file;
 using console_test::run_child;
@@ -49,23 +49,6 @@ const t_program programs[] = {
      "not_a_number_in_entry", "7\n1\r\n121\n-595\n10\n7\n0\n11\n1000\n-44\n22 33\n9\n\n"},
 };
 
-// The Cyrillic letters of a UTF-8 text in CP866, made here rather than by the program's own
-// conversion so that the menus below are checked against an independent reading.
-std::string cp866(std::string_view utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      continue;
-    }
-    const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
-    const unsigned letter = code - 0x410;  // А = 0, я = 63
-    out += static_cast<char>(letter < 48 ? 0x80 + letter : 0xE0 + letter - 48);
-  }
-  return out;
-}
-
 std::string menu_text(const t_program& program) {
   return cp866(std::string(program.title) +
                "\r\nвведите \"1\" для ввода вручную\r\n"
@@ -84,28 +67,16 @@ std::string repeated(std::string_view text, std::size_t times) {
   return out;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << path;
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
 std::string golden(const t_program& program, const char* case_name, const char* extension) {
-  return read_file(std::string(GOLDEN_DIR) + "/" + program.name + "/" + case_name + extension);
+  const std::string path =
+      std::string(GOLDEN_DIR) + "/" + program.name + "/" + case_name + extension;
+  const std::optional<std::string> content = console_test::read_file(path);
+  EXPECT_TRUE(content) << path;
+  return content.value_or("");
 }
 
-// Whether `err` is exactly the three-line failure report of `program` with `message`.
 bool is_report(std::string_view err, const t_program& program, std::string_view message) {
-  const std::string head = std::string("Exception EInOutError in module ") + program.name + " at ";
-  if (err.substr(0, head.size()) != head) return false;
-  err.remove_prefix(head.size());
-  if (err.size() < 8) return false;
-  for (const char c : err.substr(0, 8)) {
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-  }
-  return err.substr(8) == ".\r\n" + std::string(message) + "\r\n\r\n";
+  return console_test::is_report(err, program.name, message);
 }
 
 struct t_run {

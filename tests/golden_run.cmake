@@ -23,7 +23,8 @@ file(READ "${WORK}.err" actual_err)
 if(EXISTS "${CASE}.err")
   set(expected_code 1)
   file(READ "${CASE}.err" pattern)
-  # Everything in the expected report is literal but the two placeholders.
+  # Everything in the expected report is literal but the two placeholders: the same reading as
+  # report_matches in test_support.h, which every C++ test uses; this is its only other copy.
   string(REGEX REPLACE "([][.*+?^$()|\\\\])" "\\\\\\1" pattern "${pattern}")
   get_filename_component(program_name "${PROGRAM}" NAME)
   string(REGEX REPLACE "([][.*+?^$()|\\\\])" "\\\\\\1" program_name "${program_name}")

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "console/console.h"
-#include "memory_os.h"
+#include "test_support.h"
 
 namespace {
 
 using namespace console;
+using console_test::is_report;
 using console_test::memory_os;
 using console_test::run;
 
@@ -85,7 +86,7 @@ TEST(AskInputMode, EndOfInputEndsTheMenuAfterThatPass) {
     EXPECT_EQ(result.exit_code, 1) << input;
     EXPECT_EQ(result.passes, passes) << input;
     EXPECT_EQ(result.after, passes) << "the last pass runs to its end: " << input;
-    EXPECT_NE(result.err.find("\r\nRead beyond end of file.\r\n"), std::string::npos) << input;
+    EXPECT_TRUE(is_report(result.err, "program", "Read beyond end of file.")) << input;
   }
 }
 
@@ -102,7 +103,7 @@ TEST(AskInputMode, NotANumberEndsTheProgram) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.passes, 1);
   EXPECT_EQ(result.after, 0);
-  EXPECT_NE(result.err.find("\r\nInvalid numeric input.\r\n"), std::string::npos);
+  EXPECT_TRUE(is_report(result.err, "program", "Invalid numeric input."));
 }
 
 }  // namespace

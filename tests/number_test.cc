@@ -65,6 +65,7 @@ TEST(ParseNumber, FollowsTheGrammar) {
       {"x", invalid},
       {"1x", invalid},
       {"00000000000000000000000000000000", 0},
+      {"00000000000000000000000000000001", 1},  // 32 characters, the longest token read
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parse_number(c.token), c.value) << "token \"" << c.token << '"';

@@ -71,15 +71,24 @@ TEST(OrderRows, EndsWhereTheExchangePassesEnd) {
   }
 }
 
+// Full rows, among them one whose 255 values are all even and so all wait in the even store.
 TEST(OrderRows, IsAStablePartitionOfAFullRow) {
-  std::vector<std::uint8_t> row;
-  for (int v = 0; v < 255; ++v) row.push_back(static_cast<std::uint8_t>((v * 37) % 256));
-  std::vector<std::uint8_t> expected;
-  for (const auto v : row)
-    if (v % 2 == 1) expected.push_back(v);
-  for (const auto v : row)
-    if (v % 2 == 0) expected.push_back(v);
-  EXPECT_EQ(ordered({row}), t_matrix{expected});
+  const std::pair<const char*, std::uint8_t (*)(int)> rows[] = {
+      {"mixed", [](int j) { return static_cast<std::uint8_t>((j * 37) % 256); }},
+      {"all even", [](int j) { return static_cast<std::uint8_t>(2 * j); }},
+      {"all odd", [](int j) { return static_cast<std::uint8_t>(2 * j + 1); }},
+      {"odd last", [](int j) { return static_cast<std::uint8_t>(j == 254 ? 3 : 2 * j); }},
+  };
+  for (const auto& [name, value] : rows) {
+    std::vector<std::uint8_t> row(255);
+    for (int j = 0; j < 255; ++j) row[static_cast<std::size_t>(j)] = value(j);
+    std::vector<std::uint8_t> expected;
+    for (const auto v : row)
+      if (v % 2 == 1) expected.push_back(v);
+    for (const auto v : row)
+      if (v % 2 == 0) expected.push_back(v);
+    EXPECT_EQ(ordered({row, row}), (t_matrix{expected, expected})) << name;
+  }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "console/os.h"
-#include "memory_os.h"
+#include "test_support.h"
 
 namespace {
 

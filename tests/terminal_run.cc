@@ -24,24 +24,28 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "child_process.h"
+#include "test_support.h"
+
 namespace {
 
+using console_test::hex_bytes;
+using console_test::t_child;
+using console_test::t_fd;
+using console_test::t_process;
 using clock_type = std::chrono::steady_clock;
 
 // Long enough for a slow machine; a correct program answers in milliseconds.
@@ -50,28 +54,6 @@ constexpr auto patience = std::chrono::seconds(10);
 std::string failures;
 
 void fail(const std::string& text) { failures += text + "\n"; }
-
-std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-std::string shown(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      text += c;
-    } else {
-      static constexpr char digits[] = "0123456789ABCDEF";
-      text += "\\x";
-      text += digits[byte >> 4];
-      text += digits[byte & 0xF];
-    }
-  }
-  return text;
-}
 
 // The answers as they are typed: each chunk ends with a line that holds a token (a byte above
 // 0x20), so that the program has a whole number to read and something new to ask afterwards.
@@ -98,33 +80,6 @@ bool has_token(std::string_view text) {
     if (static_cast<unsigned char>(c) > 0x20) return true;
   }
   return false;
-}
-
-// Standard error of a failed run must be the golden report: literal but for @PROGRAM@, the
-// program's file name, and @ADDRESS@, eight upper-case hexadecimal digits.
-bool report_matches(std::string_view pattern, std::string_view actual, std::string_view program) {
-  constexpr std::string_view program_mark = "@PROGRAM@";
-  constexpr std::string_view address_mark = "@ADDRESS@";
-  while (!pattern.empty()) {
-    if (pattern.starts_with(program_mark)) {
-      if (!actual.starts_with(program)) return false;
-      pattern.remove_prefix(program_mark.size());
-      actual.remove_prefix(program.size());
-    } else if (pattern.starts_with(address_mark)) {
-      if (actual.size() < 8) return false;
-      for (int i = 0; i < 8; ++i) {
-        const char c = actual[static_cast<std::size_t>(i)];
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-      }
-      pattern.remove_prefix(address_mark.size());
-      actual.remove_prefix(8);
-    } else {
-      if (actual.empty() || actual.front() != pattern.front()) return false;
-      pattern.remove_prefix(1);
-      actual.remove_prefix(1);
-    }
-  }
-  return actual.empty();
 }
 
 // Reads what is there without waiting; false once the other end has gone and all is read.
@@ -154,34 +109,6 @@ bool wait_readable(int fd, std::chrono::milliseconds timeout) {
   return poll(&entry, 1, static_cast<int>(timeout.count())) > 0;
 }
 
-struct t_child {
-  pid_t pid = -1;
-  std::optional<int> status;
-
-  bool exited() {
-    if (!status) {
-      int s = 0;
-      if (waitpid(pid, &s, WNOHANG) == pid) status = s;
-    }
-    return status.has_value();
-  }
-
-  void wait_end() {
-    const auto deadline = clock_type::now() + patience;
-    while (!exited()) {
-      if (clock_type::now() > deadline) {
-        fail("the program did not end");
-        kill(pid, SIGKILL);
-        int s = 0;
-        waitpid(pid, &s, 0);
-        status = s;
-        return;
-      }
-      usleep(1000);
-    }
-  }
-};
-
 // The program waits in a read of its standard input: the system call it sits in, as the kernel
 // shows it.
 bool waits_for_input(pid_t pid) {
@@ -192,21 +119,23 @@ bool waits_for_input(pid_t pid) {
   return number == SYS_read && first_argument == "0x0";
 }
 
-void check_end(t_child& child, const std::string& out, const std::string& err,
+void check_end(t_process& child, const std::string& out, const std::string& err,
                const std::string& expected_out, const std::optional<std::string>& expected_err,
                const std::string& program_name) {
   if (out != expected_out) {
-    fail("the output differs:\n  expected: " + shown(expected_out) + "\n  actual:   " + shown(out));
+    fail("the output differs:\n  expected: " + hex_bytes(expected_out) +
+         "\n  actual:   " + hex_bytes(out));
   }
-  child.wait_end();
-  const int status = *child.status;
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const console_test::t_ending ending = child.wait();
+  if (ending.signal == SIGALRM) fail("the program did not end");
+  const int code = ending.signal != 0 ? 128 + ending.signal : ending.exit_code;
   const int expected_code = expected_err ? 1 : 0;
   if (code != expected_code) {
     fail("exit code " + std::to_string(code) + ", expected " + std::to_string(expected_code));
   }
-  if (expected_err ? !report_matches(*expected_err, err, program_name) : !err.empty()) {
-    fail("standard error differs: " + shown(err));
+  if (expected_err ? !console_test::report_matches(*expected_err, err, program_name)
+                   : !err.empty()) {
+    fail("standard error differs: " + hex_bytes(err));
   }
 }
 
@@ -215,12 +144,16 @@ int cannot(const char* what) {
   return 2;
 }
 
-[[noreturn]] void start_program(const char* program, int error_fd) {
-  dup2(error_fd, STDERR_FILENO);
-  close(error_fd);
-  execl(program, program, static_cast<char*>(nullptr));
-  std::perror(program);
-  _exit(127);
+// The program with its standard streams, killed if it is still running after the patience.
+t_child program_child(const char* program, int in, int out, int err) {
+  return {program,
+          {program},
+          in,
+          out,
+          err,
+          -1,
+          static_cast<unsigned>(std::chrono::seconds(patience).count()),
+          false};
 }
 
 termios plain_terminal() {
@@ -241,21 +174,21 @@ termios plain_terminal() {
 // screen by then: new output since the last answer that ends with a colon, or the whole golden
 // output when the program waits for Enter at its end. The output is taken for the program's own
 // only while it is a prefix of the golden one; check_end shows any difference.
-void expect_question(int master, t_child& child, std::string& screen, std::size_t answered_at,
+void expect_question(int master, t_process& child, std::string& screen, std::size_t answered_at,
                      const std::string& expected) {
   if (!failures.empty()) return;  // one late question is enough: no waiting for every later one
   const auto deadline = clock_type::now() + patience;
   for (;;) {
     read_available(master, screen);
-    if (!expected.starts_with(screen) || child.exited()) return;
+    if (!expected.starts_with(screen) || child.ended()) return;
     const bool asked = (screen.size() > answered_at && screen.back() == ':') || screen == expected;
-    if (asked && waits_for_input(child.pid)) {
+    if (asked && waits_for_input(child.pid())) {
       // What it wrote before it began to wait may still be on its way through the terminal.
       if (!wait_readable(master, std::chrono::milliseconds(20))) return;
       continue;
     }
     if (clock_type::now() > deadline) {
-      fail("the program waits for an answer, the screen shows only: " + shown(screen));
+      fail("the program waits for an answer, the screen shows only: " + hex_bytes(screen));
       return;
     }
     wait_readable(master, std::chrono::milliseconds(5));
@@ -264,77 +197,79 @@ void expect_question(int master, t_child& child, std::string& screen, std::size_
 
 int run_in_terminal(const char* program, const std::string& input, const std::string& expected_out,
                     const std::optional<std::string>& expected_err, const std::string& name) {
-  int error_pipe[2];
-  if (pipe(error_pipe) != 0) return cannot("pipe");
+  console_test::t_pipe error = console_test::make_pipe();
   termios settings = plain_terminal();
-  int master = -1;
-  t_child child;
-  child.pid = forkpty(&master, nullptr, &settings, nullptr);
-  if (child.pid < 0) return cannot("forkpty");
-  if (child.pid == 0) {
-    close(error_pipe[0]);
-    start_program(program, error_pipe[1]);
-  }
-  close(error_pipe[1]);
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  int master_fd = -1;
+  int terminal_fd = -1;
+  if (openpty(&master_fd, &terminal_fd, nullptr, &settings, nullptr) != 0) return cannot("openpty");
+  const t_fd master(master_fd);
+  fcntl(master.get(), F_SETFD, FD_CLOEXEC);
+  t_fd terminal(terminal_fd);
+  fcntl(terminal.get(), F_SETFD, FD_CLOEXEC);
+
+  t_child started = program_child(program, terminal.get(), terminal.get(), error.write_end.get());
+  started.terminal_session = true;
+  t_process child = console_test::start_child(started);
+  // The program's end must close the terminal's last descriptor, so that reading it ends.
+  terminal = t_fd();
+  error.write_end = t_fd();
+  fcntl(master.get(), F_SETFL, fcntl(master.get(), F_GETFL) | O_NONBLOCK);
 
   std::string screen;
-  expect_question(master, child, screen, 0, expected_out);
+  expect_question(master.get(), child, screen, 0, expected_out);
   for (const std::string& chunk : answers(input)) {
-    if (child.exited()) break;
+    if (child.ended()) break;
     const std::size_t answered_at = screen.size();
-    if (write(master, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) break;
+    if (write(master.get(), chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size()))
+      break;
     // A last line without its line end reaches the program only with the end of the input.
     if (has_token(chunk) && chunk.back() == '\n')
-      expect_question(master, child, screen, answered_at, expected_out);
+      expect_question(master.get(), child, screen, answered_at, expected_out);
   }
   // The end of the input: Ctrl-D at the start of a line, twice in case the last line has no end.
-  if (!child.exited()) {
-    if (write(master, "\x04\x04", 2) < 0) fail("cannot type the end of the input");
+  if (!child.ended()) {
+    if (write(master.get(), "\x04\x04", 2) < 0) fail("cannot type the end of the input");
   }
-  child.wait_end();
-  read_to_end(master, screen);
+  child.wait();
+  read_to_end(master.get(), screen);
   std::string err;
-  read_to_end(error_pipe[0], err);
+  read_to_end(error.read_end.get(), err);
   check_end(child, screen, err, expected_out, expected_err, name);
   return failures.empty() ? 0 : 1;
 }
 
 int run_with_pipes(const char* program, const std::string& input, const std::string& expected_out,
                    const std::optional<std::string>& expected_err, const std::string& name) {
-  int in[2], out[2], error[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(error) != 0) return cannot("pipe");
-  t_child child;
-  child.pid = fork();
-  if (child.pid < 0) return cannot("fork");
-  if (child.pid == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    for (const int fd : {in[0], in[1], out[0], out[1], error[0]}) close(fd);
-    start_program(program, error[1]);
-  }
-  for (const int fd : {in[0], out[1], error[1]}) close(fd);
+  console_test::t_pipe in = console_test::make_pipe();
+  console_test::t_pipe out = console_test::make_pipe();
+  console_test::t_pipe error = console_test::make_pipe();
+  t_process child = console_test::start_child(
+      program_child(program, in.read_end.get(), out.write_end.get(), error.write_end.get()));
+  in.read_end = t_fd();
+  out.write_end = t_fd();
+  error.write_end = t_fd();
 
   const auto deadline = clock_type::now() + patience;
-  while (!waits_for_input(child.pid)) {
-    if (child.exited() || clock_type::now() > deadline) {
+  while (!waits_for_input(child.pid())) {
+    if (child.ended() || clock_type::now() > deadline) {
       fail("the program never waited for its first answer");
       break;
     }
     usleep(1000);
   }
   int pending = 0;
-  if (ioctl(out[0], FIONREAD, &pending) != 0) return cannot("FIONREAD");
+  if (ioctl(out.read_end.get(), FIONREAD, &pending) != 0) return cannot("FIONREAD");
   if (pending != 0) {
     fail(std::to_string(pending) + " bytes reached the pipe before the first answer");
   }
 
   if (signal(SIGPIPE, SIG_IGN) == SIG_ERR) return cannot("signal");
-  if (write(in[1], input.data(), input.size()) < 0 && errno != EPIPE) fail("cannot write input");
-  close(in[1]);
+  if (write(in.write_end.get(), input.data(), input.size()) < 0 && errno != EPIPE)
+    fail("cannot write input");
+  in.write_end = t_fd();
   std::string text, err;
-  read_to_end(out[0], text);
-  read_to_end(error[0], err);
+  read_to_end(out.read_end.get(), text);
+  read_to_end(error.read_end.get(), err);
   check_end(child, text, err, expected_out, expected_err, name);
   return failures.empty() ? 0 : 1;
 }
@@ -349,13 +284,13 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const char* program = argv[2];
   const std::string golden = argv[3];
-  const auto input = read_file(golden + ".in");
-  const auto expected_out = read_file(golden + ".out");
+  const auto input = console_test::read_file(golden + ".in");
+  const auto expected_out = console_test::read_file(golden + ".out");
   if (!input || !expected_out) {
     std::cerr << "no golden case " << golden << "\n";
     return 2;
   }
-  const auto expected_err = read_file(golden + ".err");
+  const auto expected_err = console_test::read_file(golden + ".err");
   const std::string program_path = program;
   const std::string name = program_path.substr(program_path.rfind('/') + 1);
 

@@ -6,14 +6,10 @@
 #include <limits>
 #include <vector>
 
-#include "ascsort/ascsort.h"
 #include "console/console.h"
-#include "console/menu.h"
 #include "console/number.h"
 #include "fuzz/number_reference.h"
-#include "memory_os.h"
-#include "oddfirst/oddfirst.h"
-#include "palinum/palinum.h"
+#include "test_support.h"
 
 namespace fuzz_harness {
 namespace {
@@ -80,7 +76,7 @@ std::string check_statements(std::string_view input) {
   if (actual.exit_code != (bad_token ? 1 : 0)) {
     return where() + "exit code " + std::to_string(actual.exit_code);
   }
-  if (bad_token && actual.report.find("\r\nInvalid numeric input.\r\n") == std::string::npos) {
+  if (bad_token && !console_test::is_report(actual.report, "program", "Invalid numeric input.")) {
     return where() + "report " + actual.report;
   }
   return {};
@@ -131,36 +127,9 @@ std::string check_round_trip(std::int32_t value) {
   return {};
 }
 
-struct t_program {
-  const char* name;
-  void (*main_sequence)();
-};
-
-const t_program programs[] = {
-    {"oddfirst", oddfirst::run_oddfirst},
-    {"ascsort", ascsort::run_ascsort},
-    {"palinum", palinum::run_palinum},
-};
-
-// Every run starts from the state of a fresh process.
-void reset_programs() {
-  oddfirst::matrix = {};
-  oddfirst::rows = 0;
-  oddfirst::cols = 0;
-  ascsort::array_a = {};
-  palinum::numbers = {};
-  console::seed = 0;
-}
-
 bool is_report(std::string_view err, std::string_view program) {
-  const std::string head = "Exception EInOutError in module " + std::string(program) + " at ";
-  if (err.substr(0, head.size()) != head || err.size() < head.size() + 8) return false;
-  for (const char c : err.substr(head.size(), 8)) {
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-  }
-  const std::string_view tail = err.substr(head.size() + 8);
-  return tail == ".\r\nInvalid numeric input.\r\n\r\n" ||
-         tail == ".\r\nRead beyond end of file.\r\n\r\n";
+  return console_test::is_report(err, program, "Invalid numeric input.") ||
+         console_test::is_report(err, program, "Read beyond end of file.");
 }
 
 }  // namespace
@@ -180,17 +149,15 @@ std::string check_program(std::string_view bytes) {
   if (bytes.empty()) return {};
   const auto selector = static_cast<unsigned char>(bytes[0]);
   bytes.remove_prefix(1);
-  const t_program& program = programs[selector % 3];
+  const console_test::t_program_entry& program = console_test::program_entries[selector % 3];
 
   memory_os os;
-  os.name = program.name;
   os.input = bytes;
   os.output = (selector / 3) % 2 == 1 ? console::t_stream_kind::character_device
                                       : console::t_stream_kind::other;
   static constexpr std::size_t read_chunks[] = {std::numeric_limits<std::size_t>::max(), 1, 7, 128};
   os.read_chunk = read_chunks[(selector / 6) % 4];
-  reset_programs();
-  const int code = console_test::run(os, program.main_sequence);
+  const int code = console_test::run_program(os, program);
 
   const auto where = [&] { return std::string(program.name) + " on " + hex_bytes(bytes) + ": "; };
   if (code == 0 && !os.err.empty()) return where() + "exit code 0 with a report: " + os.err;
