@@ -101,9 +101,12 @@ std::uint32_t image_offset(const void* code_address) {
   std::abort();
 }
 
+// Whether standard output is open for writing: opened, and not of a kind that cannot be.
+bool output_writable() { return output.kind && *output.kind != t_stream_kind::unopenable; }
+
 // What is left in the buffer, written at either end of the program.
 void write_rest() {
-  if (output.kind != t_stream_kind::unopenable && output.length > 0) detail::write_buffer();
+  if (output_writable() && output.length > 0) detail::write_buffer();
 }
 
 // The failure end: the buffered output, the report, exit code 1.
@@ -120,11 +123,7 @@ void start(os_interface& os) {
   state = t_console{};
   state.os = &os;
   input = detail::t_input{};
-  // What standard output is, is asked now; whether it can be written shows at the first output
-  // operation, as if it were opened there.
   output = detail::t_output{};
-  output.kind = os.output_kind();
-  if (output.kind != t_stream_kind::unopenable) output.length = 0;
 }
 
 }  // namespace
@@ -147,7 +146,11 @@ void write_buffer() {
 }
 
 void append_in_blocks(const char* bytes, std::size_t count) {
-  if (output.kind == t_stream_kind::unopenable) {
+  if (!output.kind) {
+    output.kind = state.os->output_kind();
+    if (output_writable()) output.length = 0;
+  }
+  if (!output_writable()) {
     leave_failure(105);
     return;
   }

@@ -104,11 +104,12 @@ namespace detail {
 
 inline constexpr std::size_t block_size = 128;
 
-// Standard output and its buffer. An output that cannot be opened has no room in its buffer:
-// every append takes the slow path, which leaves failure 105, and the common case is one compare.
+// Standard output and its buffer. Until the first output operation has opened it, and for good
+// when it cannot be opened, the buffer has no room: every append then takes the slow path, which
+// opens the output or leaves failure 105, and the common case is one compare.
 struct t_output {
-  t_stream_kind kind = t_stream_kind::unopenable;  // asked at program start
-  std::size_t length = block_size;  // the bytes held; block_size, no room, when it cannot be opened
+  std::optional<t_stream_kind> kind;  // settled by the first output operation
+  std::size_t length = block_size;    // the bytes held once opened; no room before
   char bytes[block_size] = {};
 };
 extern t_output output;
@@ -116,7 +117,8 @@ extern t_output output;
 // The buffer takes `count` more bytes without filling up (a full one is written at once).
 inline bool room_for(std::size_t count) { return count < block_size - output.length; }
 
-// The other cases of an append: the bytes fill the buffer, or the output cannot be opened.
+// The other cases of an append: the output is not open yet or cannot be, or the bytes fill the
+// buffer.
 void append_in_blocks(const char* bytes, std::size_t count);
 void write_int_in_blocks(std::int32_t value);
 
