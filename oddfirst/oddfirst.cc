@@ -26,8 +26,16 @@ void ask_sizes() {
 
 }  // namespace
 
+void resize_matrix(t_matrix& target, t_count row_count, t_count col_count) {
+  target.row_count = row_count;
+  target.col_count = col_count;
+}
+
 void read_matrix(t_matrix& target) {
   const std::uint8_t choice = ask_input_mode("Выберите способ ввода матрицы."_console, ask_sizes);
+  // The size questions follow every pass of the menu, but only the last pass's sizes count: the
+  // matrix takes them once the menu is done.
+  resize_matrix(target, rows, cols);
   // The counts as locals: a byte stored anywhere might be one of them, so the loops would read the
   // globals again after every statement.
   const int row_count = rows;
@@ -67,7 +75,7 @@ void order_rows(t_matrix& target) {
   static_assert(std::numeric_limits<decltype(cols)>::max() <= std::size(evens),
                 "a row's even values all fit, whatever the column count");
   for (int i = 0; i < rows; ++i) {
-    std::uint8_t* const row = target[static_cast<std::size_t>(i)].data();
+    std::uint8_t* const row = target[static_cast<std::size_t>(i)];
     int odd_count = 0;
     int even_count = 0;
     for (int j = 0; j < cols; ++j) {

@@ -15,18 +15,31 @@ using t_count = std::uint8_t;
 /// The most rows or columns a matrix can have.
 inline constexpr std::size_t max_count = std::numeric_limits<t_count>::max();
 
-/// Rows of 8-bit unsigned elements, both levels indexed from 0; the routines use the first
-/// `rows` rows and the first `cols` elements of each, so the matrix needs no storage of its own
-/// beyond the largest one.
-using t_matrix = std::array<std::array<std::uint8_t, max_count>, max_count>;
+/// A resizable array of rows, each a resizable array of 8-bit unsigned elements, both levels
+/// indexed from 0. Its storage is that of the largest matrix, held in the object itself, so a
+/// resize only sets how many rows and elements it holds and never asks the system for memory.
+/// The routines take their loop bounds from `rows` and `cols`, not from the counts held here.
+struct t_matrix {
+  std::size_t row_count = 0;  ///< rows held
+  std::size_t col_count = 0;  ///< elements held in every row
+  std::array<std::array<std::uint8_t, max_count>, max_count> elements{};
+
+  std::uint8_t* operator[](std::size_t row) { return elements[row].data(); }
+  const std::uint8_t* operator[](std::size_t row) const { return elements[row].data(); }
+};
+
+/// Makes `target` hold exactly `row_count` rows of exactly `col_count` elements each. What the
+/// elements then hold is never read: the entry assigns every one of them first.
+void resize_matrix(t_matrix& target, t_count row_count, t_count col_count);
 
 /// The program's data; the routines take their loop bounds from `rows` and `cols`.
 extern t_matrix matrix;
 extern t_count rows;
 extern t_count cols;
 
-/// The entry dialog: the menu with the size questions in every pass, then the elements typed in
-/// (each stored as its low 8 bits) or drawn as random_below(50).
+/// The entry dialog: the menu with the size questions in every pass, the matrix resized to the
+/// last sizes given, then the elements typed in (each stored as its low 8 bits) or drawn as
+/// random_below(50).
 void read_matrix(t_matrix& target);
 
 /// Prints `rows` lines of `cols` values, each value followed by one blank.

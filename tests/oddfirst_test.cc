@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 using t_matrix = std::vector<std::vector<std::uint8_t>>;
@@ -16,10 +18,10 @@ t_matrix ordered(t_matrix m) {
   oddfirst::rows = static_cast<std::uint8_t>(m.size());
   oddfirst::cols = static_cast<std::uint8_t>(m.empty() ? 0 : m[0].size());
   for (std::size_t i = 0; i < m.size(); ++i)
-    std::copy(m[i].begin(), m[i].end(), oddfirst::matrix[i].begin());
+    std::copy(m[i].begin(), m[i].end(), oddfirst::matrix[i]);
   oddfirst::order_rows(oddfirst::matrix);
   for (std::size_t i = 0; i < m.size(); ++i)
-    std::copy_n(oddfirst::matrix[i].begin(), m[i].size(), m[i].begin());
+    std::copy_n(oddfirst::matrix[i], m[i].size(), m[i].begin());
   return m;
 }
 
@@ -89,6 +91,15 @@ TEST(OrderRows, IsAStablePartitionOfAFullRow) {
       if (v % 2 == 0) expected.push_back(v);
     EXPECT_EQ(ordered({row, row}), (t_matrix{expected, expected})) << name;
   }
+}
+
+// The sizes of the menu's last pass are the matrix's, whatever an earlier pass asked for.
+TEST(ReadMatrix, HoldsTheLastSizesGiven) {
+  console_test::memory_os os;
+  os.input = "3\n5\n7\n2\n2\n3\n\n";
+  ASSERT_EQ(console_test::run_program(os, console_test::program_entries[0]), 0) << os.err;
+  EXPECT_EQ(oddfirst::matrix.row_count, 2u);
+  EXPECT_EQ(oddfirst::matrix.col_count, 3u);
 }
 
 }  // namespace
