@@ -101,12 +101,9 @@ std::uint32_t image_offset(const void* code_address) {
   std::abort();
 }
 
-// Whether standard output is open for writing: opened, and not of a kind that cannot be.
-bool output_writable() { return output.kind && *output.kind != t_stream_kind::unopenable; }
-
 // What is left in the buffer, written at either end of the program.
 void write_rest() {
-  if (output_writable() && output.length > 0) detail::write_buffer();
+  if (output.kind != t_stream_kind::unopenable && output.length > 0) detail::write_buffer();
 }
 
 // The failure end: the buffered output, the report, exit code 1.
@@ -146,11 +143,12 @@ void write_buffer() {
 }
 
 void append_in_blocks(const char* bytes, std::size_t count) {
-  if (!output.kind) {
+  if (!output.opened) {
+    output.opened = true;
     output.kind = state.os->output_kind();
-    if (output_writable()) output.length = 0;
+    if (output.kind != t_stream_kind::unopenable) output.length = 0;
   }
-  if (!output_writable()) {
+  if (output.kind == t_stream_kind::unopenable) {
     leave_failure(105);
     return;
   }

@@ -108,8 +108,10 @@ inline constexpr std::size_t block_size = 128;
 // when it cannot be opened, the buffer has no room: every append then takes the slow path, which
 // opens the output or leaves failure 105, and the common case is one compare.
 struct t_output {
-  std::optional<t_stream_kind> kind;  // settled by the first output operation
-  std::size_t length = block_size;    // the bytes held once opened; no room before
+  bool opened = false;  // the first output operation has asked
+  t_stream_kind kind =
+      t_stream_kind::unopenable;    // what it was told; nothing can be written before
+  std::size_t length = block_size;  // the bytes held once opened; no room before
   char bytes[block_size] = {};
 };
 extern t_output output;
