@@ -21,7 +21,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # load, so Wine needs no MinGW run-time beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Wine runs the tests with a prefix of its own in the build tree; see tests/wine.cmake for how it is
+# Wine runs the tests with a prefix of its own in the build tree; see tests/wine_start.cmake for how it is
 # made. WINEDEBUG=-all keeps Wine's notices off standard error, and the Russian locale gives Wine
 # the Windows code page 1251 and the console code page 866 that CharToOemA converts between.
 find_program(WINE_PROGRAM wine REQUIRED)
