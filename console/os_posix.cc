@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The console layer on a POSIX system: file descriptors 0, 1 and 2, errno values as error
 // numbers, and the report passed to standard error as it is.
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,20 @@ extern "C" char __executable_start;  // NOLINT: the linker's name
 
 namespace console {
 namespace {
+
+// A stream that the process shares with others may have been left non-blocking by one of them
+// (an event-driven parent sets its pipes so). Its EAGAIN means "not now", not a refusal: the
+// program waits for the stream as it would have in a blocking call. The error number of a wait
+// that fails, 0 once the stream is ready.
+int wait_until_ready(int fd, short events) {
+  pollfd stream{fd, events, 0};
+  while (poll(&stream, 1, -1) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+bool not_now(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 class posix_os final : public os_interface {
  public:
@@ -45,7 +60,11 @@ class posix_os final : public os_interface {
     for (;;) {
       const ssize_t n = read(STDIN_FILENO, buffer, size);
       if (n >= 0) return {static_cast<std::size_t>(n), 0};
-      if (errno != EINTR) return {0, errno};
+      if (not_now(errno)) {
+        if (const int error = wait_until_ready(STDIN_FILENO, POLLIN)) return {0, error};
+      } else if (errno != EINTR) {
+        return {0, errno};
+      }
     }
   }
 
@@ -54,7 +73,11 @@ class posix_os final : public os_interface {
       const ssize_t n = write(STDOUT_FILENO, data, size);
       if (n > 0) return {static_cast<std::size_t>(n), 0};
       if (n == 0) return {0, EIO};  // no progress and no reason: never loop on it
-      if (errno != EINTR) return {0, errno};
+      if (not_now(errno)) {
+        if (const int error = wait_until_ready(STDOUT_FILENO, POLLOUT)) return {0, error};
+      } else if (errno != EINTR) {
+        return {0, errno};
+      }
     }
   }
 
@@ -62,6 +85,7 @@ class posix_os final : public os_interface {
     while (!report.empty()) {
       const ssize_t n = write(STDERR_FILENO, report.data(), report.size());
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && not_now(errno) && wait_until_ready(STDERR_FILENO, POLLOUT) == 0) continue;
       if (n <= 0) return;
       report.remove_prefix(static_cast<std::size_t>(n));
     }

@@ -11,17 +11,25 @@
 
 namespace console {
 
+/// The check that ends every statement. The empty asm after the call keeps it a call: without
+/// it, a statement that ends a function is compiled as a jump to io_check, whose return address
+/// then names the caller's caller, start-up code of the run-time library included.
+[[gnu::always_inline]] inline void end_statement() {
+  io_check();
+  asm volatile("");
+}
+
 /// A line: the message, CR LF.
 [[gnu::always_inline]] inline void line_statement(t_console_text message) {
   write_text(message.bytes());
   end_line();
-  io_check();
+  end_statement();
 }
 
 /// An empty line.
 [[gnu::always_inline]] inline void empty_line_statement() {
   end_line();
-  io_check();
+  end_statement();
 }
 
 /// A text with a number: the message, the number, CR LF.
@@ -30,14 +38,14 @@ namespace console {
   write_text(message.bytes());
   write_int(number);
   end_line();
-  io_check();
+  end_statement();
 }
 
 /// A prompt: the message with no line end, shown before the answer is awaited.
 [[gnu::always_inline]] inline void prompt_statement(t_console_text message) {
   write_text(message.bytes());
   flush_output();
-  io_check();
+  end_statement();
 }
 
 /// A prompt that begins with a number: "3-й элемент массива:".
@@ -45,7 +53,7 @@ namespace console {
   write_int(number);
   write_text(message.bytes());
   flush_output();
-  io_check();
+  end_statement();
 }
 
 /// A prompt that begins with two numbers, written with nothing between them: "01i,j-й ...".
@@ -55,7 +63,7 @@ namespace console {
   write_int(second);
   write_text(message.bytes());
   flush_output();
-  io_check();
+  end_statement();
 }
 
 /// A list value of the ten-value programs: one blank, then the value.
@@ -63,7 +71,7 @@ namespace console {
   write_char(' ');
   write_int(value);
   flush_output();
-  io_check();
+  end_statement();
 }
 
 /// A list value of a matrix row: the value, then one blank.
@@ -71,14 +79,14 @@ namespace console {
   write_int(value);
   write_char(' ');
   flush_output();
-  io_check();
+  end_statement();
 }
 
 /// A number: one number from its line, the rest of the line discarded. 0 at the end of the input.
 [[gnu::always_inline]] inline std::int32_t number_statement() {
   const std::int32_t value = read_int().value;
   skip_line();
-  io_check();
+  end_statement();
   return value;
 }
 
@@ -87,7 +95,7 @@ namespace console {
 [[gnu::always_inline]] inline t_number_read number_or_end_statement() {
   const t_number_read answer = read_int();
   skip_line();
-  io_check();
+  end_statement();
   return answer;
 }
 
@@ -95,13 +103,13 @@ namespace console {
 /// the end of the input, which would otherwise never end.
 [[gnu::always_inline]] inline void read_beyond_end_statement() {
   fail_read_beyond_end();
-  io_check();
+  end_statement();
 }
 
 /// The wait for Enter that ends every program.
 [[gnu::always_inline]] inline void wait_for_enter_statement() {
   skip_line();
-  io_check();
+  end_statement();
 }
 
 }  // namespace console

@@ -36,17 +36,19 @@ struct t_program {
   const char* generated_case;  // a golden run with the generator
   const char* failing_case;    // a golden run that ends with the failure report
   const char* dialogue;        // a whole typed-in run: one invalid menu pass, then a valid one
+  const char* largest;         // the answers of its run with the most output
 };
 
 const t_program programs[] = {
     {"oddfirst", ODDFIRST_PROGRAM, "Выберите способ ввода матрицы.",
      "Количество строк:Количество столбцов:", "1\n1\n", "generated_2x3", "not_a_number_mid_entry",
-     "7\n1\n1\n1\r\n2\n3\n10\n-1\n256\n7\n$ff\n12 x\n\n"},
+     "7\n1\n1\n1\r\n2\n3\n10\n-1\n256\n7\n$ff\n12 x\n\n", "2\n255\n255\n\n"},
     {"ascsort", ASCSORT_PROGRAM, "Выберите способ ввода массива.", "", "", "generated",
      "not_a_number_in_entry",
-     "7\n1\n5\n-3\n$10\n0x1f\n+7\n-2147483648\n2147483647\n0\n12 x\n-0\n\n"},
+     "7\n1\n5\n-3\n$10\n0x1f\n+7\n-2147483648\n2147483647\n0\n12 x\n-0\n\n", "2\n\n"},
     {"palinum", PALINUM_PROGRAM, "Выберите способ ввода массива.", "", "", "generated",
-     "not_a_number_in_entry", "7\n1\r\n121\n-595\n10\n7\n0\n11\n1000\n-44\n22 33\n9\n\n"},
+     "not_a_number_in_entry", "7\n1\r\n121\n-595\n10\n7\n0\n11\n1000\n-44\n22 33\n9\n\n",
+     "2\n\n"},
 };
 
 std::string menu_text(const t_program& program) {
@@ -333,6 +335,59 @@ TEST_P(Fault, BufferedOutputReachesAPipeAtEitherEnd) {
     }
     EXPECT_EQ(hex_bytes(out), hex_bytes(golden(program, case_name, ".out"))) << case_name;
     EXPECT_EQ(run.ending.exit_code, case_name == program.failing_case ? 1 : 0) << case_name;
+  }
+}
+
+// A parent may share its pipes with the program in non-blocking mode. A stream that is not ready
+// yet must be waited for, not taken for a refusal: the run gives the bytes and the exit status of
+// a blocking one. The peer comes late, so that the program meets the stream not ready: the output
+// pipe is full (the 255x255 run writes more than a pipe holds) or the input pipe still empty.
+TEST_P(Fault, NonBlockingStreamsWithASlowPeerLoseNothing) {
+  const t_program& program = GetParam();
+  const t_run blocking = run_with(program, program.largest);
+  ASSERT_EQ(blocking.ending.exit_code, 0) << blocking.err;
+
+  const auto read_all = [](const t_fd& fd) {
+    std::string bytes;
+    char block[4096];
+    for (ssize_t n; (n = read(fd.get(), block, sizeof block)) > 0;) {
+      bytes.append(block, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  };
+  const auto non_blocking = [](const t_fd& fd) {
+    ASSERT_EQ(fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) | O_NONBLOCK), 0);
+  };
+
+  {  // standard output, read from 1 s after the start
+    console_test::t_pipe pipe = console_test::make_pipe();
+    non_blocking(pipe.write_end);
+    const t_fd in = memory_file(program.largest);
+    const t_fd err = memory_file();
+    console_test::t_process process = console_test::start_child(
+        {program.path, {program.path}, in.get(), pipe.write_end.get(), err.get()});
+    pipe.write_end = t_fd();
+    sleep(1);
+    t_run run{{}, read_all(pipe.read_end), {}};
+    run.ending = process.wait();
+    run.err = console_test::file_content(err);
+    EXPECT_EQ(run, blocking) << "non-blocking standard output";
+  }
+  {  // standard input, its answers written 0.5 s after the start
+    console_test::t_pipe pipe = console_test::make_pipe();
+    non_blocking(pipe.read_end);
+    const t_fd out = memory_file();
+    const t_fd err = memory_file();
+    console_test::t_process process = console_test::start_child(
+        {program.path, {program.path}, pipe.read_end.get(), out.get(), err.get()});
+    pipe.read_end = t_fd();
+    usleep(500000);
+    const std::string_view answers = program.largest;
+    ASSERT_EQ(write(pipe.write_end.get(), answers.data(), answers.size()),
+              static_cast<ssize_t>(answers.size()));
+    pipe.write_end = t_fd();
+    t_run run{process.wait(), console_test::file_content(out), console_test::file_content(err)};
+    EXPECT_EQ(run, blocking) << "non-blocking standard input";
   }
 }
 
