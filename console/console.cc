@@ -103,7 +103,7 @@ std::uint32_t image_offset(const void* code_address) {
 
 // What is left in the buffer, written at either end of the program.
 void write_rest() {
-  if (output.kind != t_stream_kind::unopenable && output.length > 0) detail::write_buffer();
+  if (output.writable() && output.length > 0) detail::write_buffer();
 }
 
 // The failure end: the buffered output, the report, exit code 1.
@@ -146,9 +146,9 @@ void append_in_blocks(const char* bytes, std::size_t count) {
   if (!output.opened) {
     output.opened = true;
     output.kind = state.os->output_kind();
-    if (output.kind != t_stream_kind::unopenable) output.length = 0;
+    if (output.writable()) output.length = 0;  // the buffer empty, no longer kept full
   }
-  if (output.kind == t_stream_kind::unopenable) {
+  if (!output.writable()) {
     leave_failure(105);
     return;
   }

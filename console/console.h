@@ -105,18 +105,25 @@ namespace detail {
 inline constexpr std::size_t block_size = 128;
 
 // Standard output and its buffer. Until the first output operation has opened it, and for good
-// when it cannot be opened, the buffer has no room: every append then takes the slow path, which
-// opens the output or leaves failure 105, and the common case is one compare.
+// when it cannot be opened, it is not writable, and its buffer is then kept full (`length` at
+// `full_when_not_writable`): every append takes the slow path, which opens the output or leaves
+// failure 105, and the common case is one compare. Nothing reads those "held" bytes, since the
+// two places that write the buffer, flush_output and the ends of the program, ask writable()
+// first.
+inline constexpr std::size_t full_when_not_writable = block_size;
 struct t_output {
   bool opened = false;  // the first output operation has asked
   t_stream_kind kind =
-      t_stream_kind::unopenable;    // what it was told; nothing can be written before
-  std::size_t length = block_size;  // the bytes held once opened; no room before
+      t_stream_kind::unopenable;                // what it was told; nothing can be written before
+  std::size_t length = full_when_not_writable;  // the bytes held while writable
   char bytes[block_size] = {};
+
+  bool writable() const { return kind != t_stream_kind::unopenable; }
 };
 extern t_output output;
 
-// The buffer takes `count` more bytes without filling up (a full one is written at once).
+// The buffer takes `count` more bytes without filling up (a full one is written at once); never
+// while the output is not writable.
 inline bool room_for(std::size_t count) { return count < block_size - output.length; }
 
 // The other cases of an append: the output is not open yet or cannot be, or the bytes fill the
@@ -190,6 +197,7 @@ inline void write_int(std::int32_t value) {
 inline void write_char(char byte) { write_text({&byte, 1}); }
 
 inline void flush_output() {
+  // A character device is writable, so its buffer holds real bytes.
   if (detail::output.kind == t_stream_kind::character_device && detail::output.length > 0) {
     detail::write_buffer();
   }

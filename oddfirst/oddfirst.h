@@ -18,7 +18,12 @@ inline constexpr std::size_t max_count = std::numeric_limits<t_count>::max();
 /// A resizable array of rows, each a resizable array of 8-bit unsigned elements, both levels
 /// indexed from 0. Its storage is that of the largest matrix, held in the object itself, so a
 /// resize only sets how many rows and elements it holds and never asks the system for memory.
-/// The routines take their loop bounds from `rows` and `cols`, not from the counts held here.
+///
+/// The counts are the matrix's own lengths, as a resizable array carries its length: they are what
+/// a resize changes, and what shows that the entry left exactly `rows` rows of `cols` elements.
+/// The routines still take their loop bounds from `rows` and `cols`, by design; after the entry
+/// the two agree. Nothing indexes past the counts: the loops stop at the globals, and those are
+/// what the matrix was last resized to.
 struct t_matrix {
   std::size_t row_count = 0;  ///< rows held
   std::size_t col_count = 0;  ///< elements held in every row
@@ -45,8 +50,9 @@ void read_matrix(t_matrix& target);
 /// Prints `rows` lines of `cols` values, each value followed by one blank.
 void print_matrix(const t_matrix& source);
 
-/// Moves the odd values of every row before its even ones, each group keeping its order, by
-/// exchanging an even value directly followed by an odd one until a pass finds none.
+/// Moves the odd values of every row before its even ones, each group keeping its order: the
+/// arrangement that exchanging an even value directly followed by an odd one, pass after pass
+/// until a pass finds none, ends in, built in one pass over each row.
 void order_rows(t_matrix& target);
 
 /// The main sequence.

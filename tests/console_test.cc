@@ -140,10 +140,11 @@ TEST(OutputBuffer, WritesPerStatementOnlyOnACharacterDevice) {
 }
 
 TEST(OutputBuffer, WritesEachBlockAsItFillsAndKeepsNumbersWhole) {
-  // One number of every length, each with its blank: 77 bytes a round, which is prime to 128, so
-  // over 128 rounds every length meets every position of the buffer, its end included.
-  const std::int32_t values[] = {5,       42,       -42,       4444,      -4444,    666666,
-                                 -666666, 88888888, -88888888, INT32_MAX, INT32_MIN};
+  // One number of every length, each with its blank: 81 bytes a round, which is prime to 128, so
+  // over 128 rounds every length meets every position of the buffer, its end included. Numbers
+  // below 1000 take a path of their own (5, 42, 999), the others another.
+  const std::int32_t values[] = {5,      42,      999,      -42,       4444,      -4444,
+                                 666666, -666666, 88888888, -88888888, INT32_MAX, INT32_MIN};
   memory_os os;
   std::string expected;
   int late = 0;  // times a block had filled but was not yet written
@@ -165,7 +166,7 @@ TEST(OutputBuffer, WritesEachBlockAsItFillsAndKeepsNumbersWhole) {
             0);
   EXPECT_EQ(os.out, expected);
   EXPECT_EQ(late, 0);
-  EXPECT_EQ(os.write_sizes, std::vector<std::size_t>(77, 128));  // 128 rounds of 77 bytes
+  EXPECT_EQ(os.write_sizes, std::vector<std::size_t>(81, 128));  // 128 rounds of 81 bytes
 }
 
 TEST(Failure, NotANumberReportsAndKeepsTheOutput) {
@@ -198,6 +199,21 @@ TEST(Failure, CheckSitesHaveAddressesOfTheirOwn) {
   const std::string first = address("x\n", two_sites);
   EXPECT_EQ(address("y\n", two_sites), first);
   EXPECT_NE(address("1\ny\n", two_sites), first);
+}
+
+TEST(Failure, ReportGivesTheAddressInEightHexDigits) {
+  memory_os os;
+  const std::pair<std::uint32_t, const char*> cases[] = {
+      {0x0, "00000000"},        {0x4A12, "00004A12"},
+      {0x89ABCDEF, "89ABCDEF"},  // every digit above 7, each in its own place
+      {0x76543210, "76543210"}, {0xFFFFFFFF, "FFFFFFFF"},
+  };
+  for (const auto& [address, digits] : cases) {
+    EXPECT_EQ(failure_report({{106, false}, address}, "oddfirst", os),
+              std::string("Exception EInOutError in module oddfirst at ") + digits +
+                  ".\r\nInvalid numeric input.\r\n\r\n")
+        << digits;
+  }
 }
 
 TEST(Failure, MessagesKeepOwnCodesApartFromSystemErrors) {

@@ -47,8 +47,7 @@ const t_program programs[] = {
      "not_a_number_in_entry",
      "7\n1\n5\n-3\n$10\n0x1f\n+7\n-2147483648\n2147483647\n0\n12 x\n-0\n\n", "2\n\n"},
     {"palinum", PALINUM_PROGRAM, "Выберите способ ввода массива.", "", "", "generated",
-     "not_a_number_in_entry", "7\n1\r\n121\n-595\n10\n7\n0\n11\n1000\n-44\n22 33\n9\n\n",
-     "2\n\n"},
+     "not_a_number_in_entry", "7\n1\r\n121\n-595\n10\n7\n0\n11\n1000\n-44\n22 33\n9\n\n", "2\n\n"},
 };
 
 std::string menu_text(const t_program& program) {

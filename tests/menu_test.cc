@@ -66,9 +66,12 @@ TEST(AskInputMode, TakesTheLowEightBitsOfTheAnswer) {
     int choice;
     int passes;
   } cases[] = {
-      {"1\n", 1, 1},     {"2\n", 2, 1},          {"257\n", 1, 1},     {"513\n", 1, 1},
-      {"258\n", 2, 1},   {"-255\n", 1, 1},       {"-254\n", 2, 1},    {"0\n3\n256\n2\n", 2, 4},
-      {"-1\n1\n", 1, 2}, {"1 and more\n", 1, 1}, {"\n\n  2\n", 2, 1},
+      {"1\n", 1, 1},       {"2\n", 2, 1},
+      {"257\n", 1, 1},     {"513\n", 1, 1},
+      {"258\n", 2, 1},     {"-255\n", 1, 1},
+      {"-254\n", 2, 1},    {"0\n3\n256\n2\n", 2, 4},
+      {"-1\n1\n", 1, 2},   {"1 and more\n", 1, 1},
+      {"\n\n  2\n", 2, 1}, {"129\n130\n2\n", 2, 3},  // bit 7 is kept: 129 is no 1, 130 no 2
   };
   for (const auto& c : cases) {
     const menu_run result = run_menu(c.input);
