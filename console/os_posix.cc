@@ -21,8 +21,9 @@ namespace {
 // A stream that the process shares with others may have been left non-blocking by one of them
 // (an event-driven parent sets its pipes so). Its EAGAIN means "not now", not a refusal: the
 // program waits for the stream as it would have in a blocking call. The error number of a wait
-// that fails, 0 once the stream is ready.
-int wait_until_ready(int fd, short events) {
+// that fails, 0 once the stream is ready. Out of line, so that the reads and writes of the common
+// case keep their lean frames.
+[[gnu::cold, gnu::noinline]] int wait_until_ready(int fd, short events) {
   pollfd stream{fd, events, 0};
   while (poll(&stream, 1, -1) < 0) {
     if (errno != EINTR) return errno;
