@@ -4,6 +4,7 @@
 // line, with CR LF after it as a console hands it, to the program, encoded to CP 866. Lines
 // handed and not yet read wait in order, so that a paste of several lines gives several answers.
 // Ctrl+Z or Ctrl+D at the start of a line ends the input: every later read gets nothing.
+/* exported LineInput */
 'use strict';
 
 // CP 866 both ways, from the browser's own decoder: each of the 256 bytes and its character.

@@ -10,7 +10,7 @@ const programs = ['oddfirst', 'ascsort', 'palinum'];
 const screenDecoder = new TextDecoder('ibm866');
 
 const picker = document.getElementById('program');
-const status = document.getElementById('status');
+const statusLine = document.getElementById('status');
 const link = document.getElementById('link');
 
 const terminal = new Terminal({
@@ -41,14 +41,14 @@ async function start(name, typed) {
   run = thisRun;
   terminal.reset();
   picker.value = name;
-  delete status.dataset.exitStatus;
-  status.textContent = `${name}: работает (running)`;
+  delete statusLine.dataset.exitStatus;
+  statusLine.textContent = `${name}: работает (running)`;
   link.href = `index.html?program=${name}&input=${encodeURIComponent(typed)}`;
   let factory;
   try {
     factory = await loadProgram(name);
   } catch (error) {
-    status.textContent = `${name}: не загружена (${error.message})`;
+    statusLine.textContent = `${name}: не загружена (${error.message})`;
     return;
   }
   if (run !== thisRun) return;
@@ -78,8 +78,8 @@ async function start(name, typed) {
 function ended(thisRun, code) {
   thisRun.exitCode = code;
   if (run !== thisRun) return;
-  status.dataset.exitStatus = String(code);
-  status.textContent = code === 0
+  statusLine.dataset.exitStatus = String(code);
+  statusLine.textContent = code === 0
     ? `${thisRun.name} завершилась: код выхода 0, нормальное завершение (exit status 0)`
     : `${thisRun.name} завершилась с отказом: код выхода 1, отчёт выше (exit status 1, failure)`;
 }

@@ -9,8 +9,9 @@
 // --stdout=file: standard output is a file. Input comes as a file gives it, as much as is asked
 //   for; every write but the last must be a whole 128-byte block.
 // --stdout=device: standard output is a character device, as the page's terminal is. Input comes
-//   a line at a time, as a terminal gives it; whenever the program reads, everything it wrote must
-//   already be out, ending with a prompt's colon or a line end.
+//   a line at a time, as a terminal gives it. When the program reads after an answer (a line with
+//   more than blanks), its next question must be on the screen: new output since the answer that
+//   ends with a colon, or all the output of the run when it waits for Enter at its end.
 //
 // A write or read that breaks these rules is told on standard error after the program's own
 // report, which makes the golden run that compares standard error fail.
@@ -20,6 +21,7 @@ const path = require('path');
 const { startProgram } = require('../../web/program.js');
 
 const block = 128;
+const screenText = new TextDecoder('ibm866');
 const [kindOption, programPath] = process.argv.slice(2);
 const kinds = { '--stdout=file': 'file', '--stdout=device': 'character_device' };
 if (!kinds[kindOption] || !programPath) {
@@ -34,10 +36,16 @@ const writes = [];
 let written = '';
 const faults = [];
 
+// The screen at each read that waits for the answer to a new question: how long the output was
+// when the last answer was taken, and when the program read again.
+const asked = [];
+let answeredAt = 0;
+let answered = true;  // the first question has no answer before it
+let lineHasToken = false;
+
 function read(size) {
-  if (kind === 'character_device' && !/(:|\n)$/.test(written)) {
-    faults.push(`a read while the screen shows ${JSON.stringify(written.slice(-40))}`);
-  }
+  if (answered) asked.push({ answeredAt, readAt: written.length });
+  answered = false;
   let end = Math.min(input.length, position + size);
   if (kind === 'character_device') {
     const lineEnd = input.indexOf(0x0a, position);
@@ -45,7 +53,17 @@ function read(size) {
   }
   const bytes = input.subarray(position, end);
   position = end;
+  lineHasToken ||= bytes.some((byte) => byte > 0x20);
+  if (bytes.at(-1) === 0x0a) {
+    if (lineHasToken) [answered, answeredAt] = [true, written.length];
+    lineHasToken = false;
+  }
   return Promise.resolve(bytes);
+}
+
+function questionsLate() {
+  return asked.filter(({ answeredAt: from, readAt }) =>
+    !(readAt > from && written[readAt - 1] === ':') && readAt !== written.length);
 }
 
 startProgram(require(path.resolve(programPath)), path.basename(programPath), {
@@ -61,8 +79,11 @@ startProgram(require(path.resolve(programPath)), path.basename(programPath), {
     if (kind === 'file' && writes.slice(0, -1).some((size) => size !== block)) {
       faults.push(`writes of ${writes.join(', ')} bytes, not 128-byte blocks`);
     }
-    if (kind === 'character_device' && writes.some((size) => size > block)) {
-      faults.push(`a write of more than ${block} bytes`);
+    if (kind === 'character_device') {
+      for (const { readAt } of questionsLate()) {
+        const shown = Buffer.from(written.slice(Math.max(0, readAt - 40), readAt), 'latin1');
+        faults.push(`a read while the screen shows only ${JSON.stringify(screenText.decode(shown))}`);
+      }
     }
     for (const fault of faults) console.error(`run-program.js: ${fault}`);
     process.exitCode = code;

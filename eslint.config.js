@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// ESLint's recommended rules for our JavaScript: the page's scripts, plain scripts of the browser
+// that share their globals through the page; the tests' and the benchmark's, Node programs.
+'use strict';
+const js = require('@eslint/js');
+const globals = require('globals');
+
+module.exports = [
+  js.configs.recommended,
+  {
+    files: ['web/**/*.js'],
+    languageOptions: {
+      sourceType: 'script',
+      globals: { ...globals.browser, module: 'readonly' },
+    },
+  },
+  {
+    files: ['tests/web/**/*.js', 'bench/web/**/*.js', 'eslint.config.js'],
+    languageOptions: { sourceType: 'commonjs', globals: globals.node },
+  },
+  { ignores: ['build/', 'node_modules/'] },
+];
