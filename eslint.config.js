@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // ESLint's recommended rules for our JavaScript: the page's scripts, plain scripts of the browser
-// that share their globals through the page; the tests' and the benchmark's, Node programs.
+// that share their globals through the page; the tests' and the benchmark's, Node programs (whose
+// functions run in the page are checked against the browser's globals too).
 'use strict';
 const js = require('@eslint/js');
 const globals = require('globals');
@@ -15,8 +16,8 @@ module.exports = [
     },
   },
   {
-    files: ['tests/web/**/*.js', 'bench/web/**/*.js', 'eslint.config.js'],
-    languageOptions: { sourceType: 'commonjs', globals: globals.node },
+    files: ['tests/web/*.js', 'bench/*.js', 'eslint.config.js'],
+    languageOptions: { sourceType: 'commonjs', globals: { ...globals.node, ...globals.browser } },
   },
   { ignores: ['build/', 'node_modules/'] },
 ];

@@ -26,6 +26,18 @@ terminal.open(document.getElementById('terminal'));
 // must not hold the keyboard.
 terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
 
+// What goes to the terminal within one task is written to it at once, in the order given: xterm.js
+// takes one large write far faster than thousands of small ones (a pasted 255 x 255 matrix makes
+// about 200,000 statements). The program still writes every statement as it ends.
+let forScreen = [];
+function toScreen(text) {
+  if (forScreen.length === 0) setTimeout(() => {
+    terminal.write(forScreen.join(''));
+    forScreen = [];
+  });
+  forScreen.push(text);
+}
+
 // The run on screen; a run replaced by a new one is left waiting for ever and shows nothing more.
 let run = null;
 
@@ -36,9 +48,10 @@ terminal.onData((data) => {
 });
 
 async function start(name, typed) {
-  const input = new LineInput((text) => terminal.write(text));
+  const input = new LineInput(toScreen);
   const thisRun = { name, input, exitCode: null, bytes: null };
   run = thisRun;
+  forScreen = [];
   terminal.reset();
   picker.value = name;
   delete statusLine.dataset.exitStatus;
@@ -53,7 +66,7 @@ async function start(name, typed) {
   }
   if (run !== thisRun) return;
   const show = (bytes) => {
-    if (run === thisRun) terminal.write(screenDecoder.decode(bytes));
+    if (run === thisRun) toScreen(screenDecoder.decode(bytes));
   };
   // A link's input is pasted when the program first asks, as a person would paste it.
   let replay = typed;
