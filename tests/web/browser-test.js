@@ -15,8 +15,9 @@
 //                      replays it in a new page, to the same bytes.
 //   end-of-input       Ctrl+Z after palinum's fourth answer, Ctrl+D at ascsort's menu: the input ends
 //                      there, with the golden case's bytes and exit status.
-//   link               index.html?program=palinum&input=2%0A%0A, the README's example, runs the
-//                      generated palinum to its end.
+//   link               index.html?program=palinum&input=2%0A%0A, a link as the README shows one,
+//                      runs the generated palinum to its end; Tab then takes the keyboard out of
+//                      the terminal to the page's next control.
 //
 // The terminal's text is read from xterm.js's accessibility tree (screen reader mode), which
 // follows the screen within a second.
@@ -220,6 +221,10 @@ const cases = {
     await withBrowser(async (browser, work) => {
       const page = await openPage(browser, work, '?program=palinum&input=2%0A%0A');
       await expectGolden(page, 'palinum/generated');
+      await page.focus('.xterm-helper-textarea');
+      await page.keyboard.press('Tab');
+      const focused = await page.evaluate(() => document.activeElement.id);
+      if (focused !== 'link') fail(`Tab from the terminal went to '${focused}', not to the link`);
     });
   },
 };
