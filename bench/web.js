@@ -96,14 +96,23 @@ async function main() {
     }, input);
     const shown = await whenShown(tab, lastLine.slice(-60));
     const load = os.loadavg()[0].toFixed(1);
-    console.log('| figure | value | limit |');
-    console.log('|---|--:|--:|');
-    console.log(`| the page's ${page.count} files, uncompressed | ${page.total.toLocaleString('en')} bytes | 1,000,000 |`);
-    console.log(`| the same, each gzipped -9 | ${page.gzipped.toLocaleString('en')} bytes | |`);
-    console.log(`| navigation to the first prompt on screen, median of ${runs} | ${median(firstPrompt).toFixed(0)} ms | 300 ms |`);
-    console.log(`| the same, fastest and slowest | ${Math.min(...firstPrompt).toFixed(0)} ms, ${Math.max(...firstPrompt).toFixed(0)} ms | |`);
-    console.log(`| oddfirst 255 x 255 typed, pasted at once: paste to the last line on screen | ${((shown - pasted) / 1000).toFixed(2)} s | 5 s |`);
-    console.log(`\nChromium ${await browser.version()}, headless; node ${process.version}; load average ${load}.`);
+    const ms = (time) => `${time.toFixed(0)} ms`;
+    const rows = [
+      ['figure', 'value', 'limit'],
+      ['---', '--:', '--:'],
+      [`the page's ${page.count} files, uncompressed`, `${page.total.toLocaleString('en')} bytes`,
+        '1,000,000'],
+      ['the same, each gzipped -9', `${page.gzipped.toLocaleString('en')} bytes`, ''],
+      [`navigation to the first prompt on screen, median of ${runs}`, ms(median(firstPrompt)),
+        '300 ms'],
+      ['the same, fastest and slowest',
+        `${ms(Math.min(...firstPrompt))}, ${ms(Math.max(...firstPrompt))}`, ''],
+      ['oddfirst 255 x 255 typed, pasted at once: paste to the last line on screen',
+        `${((shown - pasted) / 1000).toFixed(2)} s`, '5 s'],
+    ];
+    for (const row of rows) console.log(`| ${row.join(' | ')} |`);
+    console.log(`\nChromium ${await browser.version()}, headless; node ${process.version};` +
+      ` load average ${load}.`);
   } finally {
     await browser.close();
     fs.rmSync(work, { recursive: true, force: true });

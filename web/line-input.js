@@ -8,7 +8,8 @@
 'use strict';
 
 // CP 866 both ways, from the browser's own decoder: each of the 256 bytes and its character.
-const cp866Characters = new TextDecoder('ibm866').decode(Uint8Array.from({ length: 256 }, (_, i) => i));
+const cp866Characters =
+  new TextDecoder('ibm866').decode(Uint8Array.from({ length: 256 }, (_, byte) => byte));
 const cp866Bytes = new Map([...cp866Characters].map((character, byte) => [character, byte]));
 const questionMark = 0x3f;
 

@@ -5,16 +5,16 @@
 //   node tests/web/browser-test.js <case> <page dir> <tests dir> <README> [<screenshot>]
 //
 // Cases:
-//   session.<program>  types the README's session of the program (tests/sessions/<program>.txt, read
-//                      as tests/terminal-session reads it); the terminal must show it word for word,
-//                      then Enter ends the program with exit status 0. session.palinum takes the
-//                      README's screenshot when one is named.
+//   session.<program>  types the README's session of the program (tests/sessions/<program>.txt,
+//                      read as tests/terminal-session reads it); the terminal must show it word
+//                      for word, then Enter ends the program with exit status 0. session.palinum
+//                      takes the README's screenshot when one is named.
 //   failure            types the answers of a golden case that ends in the failure report; the
 //                      report is on the screen, the exit status 1, and the downloads of standard
 //                      output and error are the golden bytes. The page's link to the run then
 //                      replays it in a new page, to the same bytes.
-//   end-of-input       Ctrl+Z after palinum's fourth answer, Ctrl+D at ascsort's menu: the input ends
-//                      there, with the golden case's bytes and exit status.
+//   end-of-input       Ctrl+Z after palinum's fourth answer, Ctrl+D at ascsort's menu: the input
+//                      ends there, with the golden case's bytes and exit status.
 //   link               index.html?program=palinum&input=2%0A%0A, a link as the README shows one,
 //                      runs the generated palinum to its end; Tab then takes the keyboard out of
 //                      the terminal to the page's next control.

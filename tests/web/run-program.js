@@ -82,7 +82,8 @@ startProgram(require(path.resolve(programPath)), path.basename(programPath), {
     if (kind === 'character_device') {
       for (const { readAt } of questionsLate()) {
         const shown = Buffer.from(written.slice(Math.max(0, readAt - 40), readAt), 'latin1');
-        faults.push(`a read while the screen shows only ${JSON.stringify(screenText.decode(shown))}`);
+        const text = JSON.stringify(screenText.decode(shown));
+        faults.push(`a read while the screen shows only ${text}`);
       }
     }
     for (const fault of faults) console.error(`run-program.js: ${fault}`);
