@@ -9,12 +9,14 @@
 //                      read as tests/terminal-session reads it); the terminal must show it word
 //                      for word, then Enter ends the program with exit status 0. session.palinum
 //                      takes the README's screenshot when one is named.
-//   failure            types the answers of a golden case that ends in the failure report; the
-//                      report is on the screen, the exit status 1, and the downloads of standard
-//                      output and error are the golden bytes. The page's link to the run then
-//                      replays it in a new page, to the same bytes.
-//   end-of-input       Ctrl+Z after palinum's fourth answer, Ctrl+D at ascsort's menu: the input
-//                      ends there, with the golden case's bytes and exit status.
+//   failure            types the answers of a golden case that ends in the failure report, each
+//                      after a slip taken back with Backspace; the report is on the screen, the
+//                      exit status 1, and the downloads of standard output and error are the
+//                      golden bytes. The page's link to the run then replays it in a new page, to
+//                      the same bytes.
+//   end-of-input       palinum's first four answers pasted at once, then Ctrl+Z; Ctrl+D at
+//                      ascsort's menu: the input ends there, with the golden case's bytes and exit
+//                      status.
 //   link               index.html?program=palinum&input=2%0A%0A, a link as the README shows one,
 //                      runs the generated palinum to its end; Tab then takes the keyboard out of
 //                      the terminal to the page's next control.
@@ -102,6 +104,15 @@ function waitForExit(page) {
 async function typeLine(page, text) {
   await page.keyboard.type(text);
   await page.keyboard.press('Enter');
+}
+
+/** A paste into the terminal, as the browser gives one: lines end in LF. */
+async function paste(page, text) {
+  await page.$eval('.xterm-helper-textarea', (area, pasted) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', pasted);
+    area.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+  }, text);
 }
 
 async function pressControl(page, key) {
@@ -194,7 +205,11 @@ const cases = {
     const goldenCase = 'palinum/not_a_number_in_entry';
     await withBrowser(async (browser, work) => {
       const page = await openPage(browser, work, '?program=palinum');
-      for (const answer of answers(goldenCase)) await typeLine(page, answer);
+      for (const answer of answers(goldenCase)) {
+        await page.keyboard.type('q');
+        await page.keyboard.press('Backspace');
+        await typeLine(page, answer);
+      }
       const report = await expectGolden(page, goldenCase);
       const reportLines = report.replace(/\r\n$/, '').split('\r\n').join('\n').trimEnd();
       await waitForScreen(page, reportLines, (shown) => shown.endsWith(reportLines));
@@ -207,7 +222,8 @@ const cases = {
   async 'end-of-input'() {
     await withBrowser(async (browser, work) => {
       const palinum = await openPage(browser, work, '?program=palinum');
-      for (const answer of answers('palinum/input_ends_in_entry')) await typeLine(palinum, answer);
+      await waitForScreen(palinum, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      await paste(palinum, `${answers('palinum/input_ends_in_entry').join('\n')}\n`);
       await pressControl(palinum, 'z');
       await expectGolden(palinum, 'palinum/input_ends_in_entry');
       const ascsort = await openPage(browser, work, '?program=ascsort');
