@@ -19,7 +19,8 @@
 //                      status.
 //   link               index.html?program=palinum&input=2%0A%0A, a link as the README shows one,
 //                      runs the generated palinum to its end; Tab then takes the keyboard out of
-//                      the terminal to the page's next control.
+//                      the terminal to the page's next control. Then ascsort, picked and started
+//                      from the keyboard without a reload, runs to its end as well.
 //
 // The terminal's text is read from xterm.js's accessibility tree (screen reader mode), which
 // follows the screen within a second.
@@ -241,6 +242,18 @@ const cases = {
       await page.keyboard.press('Tab');
       const focused = await page.evaluate(() => document.activeElement.id);
       if (focused !== 'link') fail(`Tab from the terminal went to '${focused}', not to the link`);
+
+      await page.evaluate(() => { window.notReloaded = true; });
+      await page.focus('#program');
+      await page.keyboard.press('ArrowDown');  // from palinum, the last, up to ascsort
+      await page.keyboard.press('ArrowUp');
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Enter');
+      await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      await typeLine(page, '2');
+      await typeLine(page, '');
+      await expectGolden(page, 'ascsort/generated');
+      if (!await page.evaluate(() => window.notReloaded)) fail('the page was loaded again');
     });
   },
 };
