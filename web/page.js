@@ -31,11 +31,12 @@ terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
 // about 200,000 statements). The program still writes every statement as it ends.
 let forScreen = [];
 function toScreen(text) {
-  if (forScreen.length === 0) setTimeout(() => {
-    terminal.write(forScreen.join(''));
-    forScreen = [];
-  });
+  if (forScreen.length === 0) setTimeout(writeToScreen);
   forScreen.push(text);
+}
+function writeToScreen() {
+  terminal.write(forScreen.join(''));
+  forScreen = [];
 }
 
 // The run on screen; a run replaced by a new one is left waiting for ever and shows nothing more.
