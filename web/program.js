@@ -57,7 +57,10 @@ function loadProgram(name) {
       const script = document.createElement('script');
       script.src = `${name}.js`;
       script.onload = () => resolve(window[`${name}Program`]);
-      script.onerror = () => reject(new Error(`${name}.js could not be loaded`));
+      script.onerror = () => {
+        loadedPrograms.delete(name);  // the next start tries again
+        reject(new Error(`${name}.js could not be loaded`));
+      };
       document.head.append(script);
     }));
   }
