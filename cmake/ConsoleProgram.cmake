@@ -8,6 +8,9 @@
 # (gzipped where gzip is found), stripped.
 include(GNUInstallDirs)
 find_program(GZIP_PROGRAM gzip)
+if(EMSCRIPTEN)
+  include(WebProgram)
+endif()
 # Directories made by install get these modes whatever the umask, and so the packages' ones do too.
 # Set before the first install rule, which takes them in.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -22,6 +25,11 @@ function(console_program name)
   add_executable(${name} main.cpp)
   target_link_libraries(${name} PRIVATE ${name}_lib)
   project_warnings(${name})
+  if(EMSCRIPTEN)
+    # The page installs it (see web/CMakeLists.txt).
+    web_program(${name})
+    return()
+  endif()
   if(CONSOLE_STATIC)
     target_link_options(${name} PRIVATE ${console_static_link_option})
   endif()

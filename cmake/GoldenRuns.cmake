@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# add_golden_runs(<program>)
+# add_golden_runs(<program> [PREFIX <prefix>] [EMULATOR <command>...])
 #
 # One test per tests/golden/<program>/<case>.in: the program runs with that file as standard input
 # and standard output to a file; the output must equal <case>.out byte for byte. With a
@@ -8,18 +8,26 @@
 # the report that belong to the system (oddfirst or oddfirst.exe, offsets into another image), so
 # that one golden file serves Linux and Windows; without one the exit code must be 0 and standard
 # error empty. Where the tests have the terminal_run driver, each case also runs in a
-# pseudo-terminal (terminal.<program>.<case>).
+# pseudo-terminal (terminal.<program>.<case>). The tests are named <prefix>.<program>.<case>,
+# golden by default; the program is started through EMULATOR, by default the cross build's.
 function(add_golden_runs program)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "PREFIX" "EMULATOR")
+  if(NOT ARG_PREFIX)
+    set(ARG_PREFIX golden)
+  endif()
+  if(NOT ARG_EMULATOR)
+    set(ARG_EMULATOR "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  endif()
   set(cases_dir "${PROJECT_SOURCE_DIR}/tests/golden/${program}")
   file(GLOB inputs CONFIGURE_DEPENDS "${cases_dir}/*.in")
   foreach(input IN LISTS inputs)
     get_filename_component(case "${input}" NAME_WE)
-    add_test(NAME golden.${program}.${case}
+    add_test(NAME ${ARG_PREFIX}.${program}.${case}
       COMMAND "${CMAKE_COMMAND}"
         "-DPROGRAM=$<TARGET_FILE:${program}>"
-        "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+        "-DEMULATOR=${ARG_EMULATOR}"
         "-DCASE=${cases_dir}/${case}"
-        "-DWORK=${CMAKE_CURRENT_BINARY_DIR}/golden/${program}.${case}"
+        "-DWORK=${CMAKE_CURRENT_BINARY_DIR}/${ARG_PREFIX}/${program}.${case}"
         -P "${PROJECT_SOURCE_DIR}/tests/golden_run.cmake")
     # The same case typed at a terminal, where each question must be on the screen in time.
     if(TARGET terminal_run)

@@ -4,12 +4,14 @@
 #
 #   cmake --build --preset release --target package    # Linux: build/release/*.deb
 #   cmake --workflow --preset windows-package          # Windows: build/windows-package/*.zip
+#   cmake --workflow --preset web-package              # the page: build/web/*.zip
 #
 # The .deb holds the programs in /usr/bin, the manual pages, and in /usr/share/doc/<package>/ the
 # licence in Debian's machine-readable copyright format, the Debian changelog made from
 # CHANGELOG.md, and the README; its lintian overrides say why the programs are static. The .zip is
 # for Windows users: the three .exe, LICENSE.txt and README.txt (a user's guide, not the
-# developers' README), as text with CR LF line ends, in one folder.
+# developers' README), as text with CR LF line ends, in one folder. The page's .zip is its folder
+# of static files (see web/CMakeLists.txt), its licence and xterm.js's among them.
 include(GNUInstallDirs)
 
 # A Debian package name takes no underscore.
@@ -53,6 +55,8 @@ if(WIN32)
   configure_file(LICENSE "${packaging_dir}/LICENSE.txt" @ONLY NEWLINE_STYLE CRLF)
   configure_packaging_file(windows-guide.txt "${packaging_dir}/README.txt" CRLF)
   install(FILES "${packaging_dir}/LICENSE.txt" "${packaging_dir}/README.txt" DESTINATION .)
+elseif(EMSCRIPTEN)
+  # Nothing beyond the page's own files.
 else()
   set(doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/${CONSOLE_PACKAGE_NAME}")
   # Debian's copyright format: the licence text indented one column, its empty lines as " .".
@@ -97,10 +101,13 @@ else()
           RENAME "${CONSOLE_PACKAGE_NAME}")
 endif()
 
-if(WIN32)
+if(WIN32 OR EMSCRIPTEN)
   set(CPACK_GENERATOR ZIP)
-  # console-programs-<version>-win64/ with everything in it, as the user unpacks it.
+  # console-programs-<version>-win64/ (or -web/) with everything in it, as the user unpacks it.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  if(EMSCRIPTEN)
+    set(CPACK_SYSTEM_NAME web)
+  endif()
   # Made again sorted and without the builder's ids; see package_zip.cmake.
   find_program(ZIP_PROGRAM zip)
   set(CPACK_ZIP_PROGRAM "${ZIP_PROGRAM}")

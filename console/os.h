@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The console layer's only door to the operating system. One implementation per platform
-// (os_posix.cc, os_win32.cc) and an in-memory one for tests.
+// (os_posix.cc, os_win32.cc, os_web.cc for a web page) and an in-memory one for tests.
 #pragma once
 
 #include <cstddef>

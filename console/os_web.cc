@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+// The console layer in a web page or under Node, compiled by Emscripten. The program reaches the
+// page through the object Module.consoleHost that whoever starts it passes in (web/program.js):
+// what standard output is, the bytes typed, the screen, standard error and the end of the run.
+// A read that must wait for the user is suspended by Asyncify until the page has a line for it.
+#include <emscripten.h>
+
+#include <string>
+#include <utility>
+
+#include "console/os.h"
+
+namespace {
+
+// clang-format off
+EM_JS(int, host_output_is_device, (), {
+  return Module.consoleHost.stdoutKind === 'character_device' ? 1 : 0;
+});
+
+// The next bytes of standard input, at most `size`; 0 at the end of the input.
+EM_ASYNC_JS(int, host_read, (char* buffer, int size), {
+  const bytes = await Module.consoleHost.read(size);
+  HEAPU8.set(bytes, buffer);
+  return bytes.length;
+});
+
+EM_JS(void, host_write, (const char* data, int size, int to_error), {
+  const bytes = HEAPU8.slice(data, data + size);
+  if (to_error) Module.consoleHost.writeError(bytes);
+  else Module.consoleHost.writeOutput(bytes);
+});
+
+// Tells the page how the program ended, then waits for ever: the page drops the instance, and
+// nothing after the end of a process may run.
+EM_ASYNC_JS(void, host_exit, (int code), {
+  Module.consoleHost.exit(code);
+  await new Promise(() => {});
+});
+// clang-format on
+
+int call_size(std::size_t size) { return size < 0x40000000 ? static_cast<int>(size) : 0x40000000; }
+
+}  // namespace
+
+namespace console {
+namespace {
+
+// The page takes every byte it is given and never refuses a read: no error numbers here.
+class web_os final : public os_interface {
+ public:
+  explicit web_os(std::string invoked_as) : invoked_as_(std::move(invoked_as)) {}
+
+  t_stream_kind output_kind() override {
+    return host_output_is_device() ? t_stream_kind::character_device : t_stream_kind::other;
+  }
+
+  bool input_openable() override { return true; }
+
+  t_io_result read_input(char* buffer, std::size_t size) override {
+    return {static_cast<std::size_t>(host_read(buffer, call_size(size))), 0};
+  }
+
+  t_io_result write_output(const char* data, std::size_t size) override {
+    const int part = call_size(size);
+    host_write(data, part, 0);
+    return {static_cast<std::size_t>(part), 0};
+  }
+
+  void write_report(std::string_view report) override {
+    host_write(report.data(), call_size(report.size()), 1);
+  }
+
+  std::string program_name() override {
+    const auto slash = invoked_as_.rfind('/');
+    return slash == std::string::npos ? invoked_as_ : invoked_as_.substr(slash + 1);
+  }
+
+  std::string_view error_message(int) override { return {}; }
+
+  // Code addresses are byte offsets into the WebAssembly module (see ConsoleProgram.cmake).
+  std::uintptr_t image_base() override { return 0; }
+
+  [[noreturn]] void exit_process(int code) override {
+    host_exit(code);
+    __builtin_unreachable();
+  }
+
+ private:
+  std::string invoked_as_;
+};
+
+}  // namespace
+
+os_interface& native_os(int argc, char** argv) {
+  static web_os os(argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "");
+  return os;
+}
+
+}  // namespace console

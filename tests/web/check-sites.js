@@ -1,0 +1,53 @@
+#!/usr/bin/env node
+// SPDX-License-Identifier: MIT
+// The failure report's address names the check that failed: in the page's build too it must be
+// the same on every run of a check and differ between checks, as on the other systems.
+//
+//   node tests/web/check-sites.js <build dir> <golden dir>
+'use strict';
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+
+const [buildDir, goldenDir] = process.argv.slice(2);
+// Golden cases that fail at different checks of one program; two cases of one row would fail at
+// the same check.
+const sites = {
+  palinum: ['not_a_number_in_menu', 'not_a_number_in_entry', 'input_ends_in_menu'],
+  oddfirst: ['not_a_number_at_size', 'not_a_number_mid_entry', 'input_ends_in_menu'],
+  ascsort: ['not_a_number_in_entry', 'input_ends_in_menu'],
+};
+
+function address(program, goldenCase) {
+  let err = '';
+  try {
+    execFileSync(process.execPath, [path.join(__dirname, 'run-program.js'), '--stdout=file',
+      path.join(buildDir, program, `${program}.js`)],
+    { input: fs.readFileSync(path.join(goldenDir, program, `${goldenCase}.in`)), stdio: 'pipe' });
+  } catch (error) {
+    err = error.stderr.toString();
+  }
+  const found = / at ([0-9A-F]{8})\.\r\n/.exec(err);
+  if (!found) throw new Error(`${program} ${goldenCase}: no report with an address:\n${err}`);
+  return found[1];
+}
+
+let failures = 0;
+for (const [program, cases] of Object.entries(sites)) {
+  const seen = new Map();
+  for (const goldenCase of cases) {
+    const first = address(program, goldenCase);
+    const again = address(program, goldenCase);
+    if (again !== first) {
+      console.error(`${program} ${goldenCase}: ${first}, then ${again} on a second run`);
+      failures += 1;
+    }
+    if (first === '00000000' || seen.has(first)) {
+      console.error(`${program} ${goldenCase}: ${first}, zero or another check's address`);
+      failures += 1;
+    }
+    seen.set(first, goldenCase);
+    console.log(`${program} ${goldenCase}: ${first}`);
+  }
+}
+process.exitCode = failures ? 1 : 0;

@@ -1,0 +1,92 @@
+#!/usr/bin/env node
+// SPDX-License-Identifier: MIT
+// Runs a program of the page's build under Node as a process would run: its standard input from
+// ours, its standard output and error to ours, its exit code ours. The program goes through
+// web/program.js, as on the page.
+//
+//   node tests/web/run-program.js --stdout=file|device <program>.js
+//
+// --stdout=file: standard output is a file. Input comes as a file gives it, as much as is asked
+//   for; every write but the last must be a whole 128-byte block.
+// --stdout=device: standard output is a character device, as the page's terminal is. Input comes
+//   a line at a time, as a terminal gives it. When the program reads after an answer (a line with
+//   more than blanks), its next question must be on the screen: new output since the answer that
+//   ends with a colon, or all the output of the run when it waits for Enter at its end.
+//
+// A write or read that breaks these rules is told on standard error after the program's own
+// report, which makes the golden run that compares standard error fail.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { startProgram } = require('../../web/program.js');
+
+const block = 128;
+const screenText = new TextDecoder('ibm866');
+const [kindOption, programPath] = process.argv.slice(2);
+const kinds = { '--stdout=file': 'file', '--stdout=device': 'character_device' };
+if (!kinds[kindOption] || !programPath) {
+  console.error('usage: run-program.js --stdout=file|device <program>.js');
+  process.exit(2);
+}
+const kind = kinds[kindOption];
+
+const input = fs.readFileSync(0);
+let position = 0;
+const writes = [];
+let written = '';
+const faults = [];
+
+// The screen at each read that waits for the answer to a new question: how long the output was
+// when the last answer was taken, and when the program read again.
+const asked = [];
+let answeredAt = 0;
+let answered = true;  // the first question has no answer before it
+let lineHasToken = false;
+
+function read(size) {
+  if (answered) asked.push({ answeredAt, readAt: written.length });
+  answered = false;
+  let end = Math.min(input.length, position + size);
+  if (kind === 'character_device') {
+    const lineEnd = input.indexOf(0x0a, position);
+    if (lineEnd >= 0 && lineEnd < end) end = lineEnd + 1;
+  }
+  const bytes = input.subarray(position, end);
+  position = end;
+  lineHasToken ||= bytes.some((byte) => byte > 0x20);
+  if (bytes.at(-1) === 0x0a) {
+    if (lineHasToken) [answered, answeredAt] = [true, written.length];
+    lineHasToken = false;
+  }
+  return Promise.resolve(bytes);
+}
+
+function questionsLate() {
+  return asked.filter(({ answeredAt: from, readAt }) =>
+    !(readAt > from && written[readAt - 1] === ':') && readAt !== written.length);
+}
+
+startProgram(require(path.resolve(programPath)), path.basename(programPath), {
+  stdoutKind: kind,
+  read,
+  writeOutput(bytes) {
+    writes.push(bytes.length);
+    written += Buffer.from(bytes).toString('latin1');
+    fs.writeSync(1, bytes);
+  },
+  writeError: (bytes) => fs.writeSync(2, bytes),
+  exit(code) {
+    if (kind === 'file' && writes.slice(0, -1).some((size) => size !== block)) {
+      faults.push(`writes of ${writes.join(', ')} bytes, not 128-byte blocks`);
+    }
+    if (kind === 'character_device') {
+      for (const { readAt } of questionsLate()) {
+        const shown = Buffer.from(written.slice(Math.max(0, readAt - 40), readAt), 'latin1');
+        const text = JSON.stringify(screenText.decode(shown));
+        faults.push(`a read while the screen shows only ${text}`);
+      }
+    }
+    for (const fault of faults) console.error(`run-program.js: ${fault}`);
+    process.exitCode = code;
+  },
+});

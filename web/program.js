@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// Starting and ending a program: the launcher's side of console/os_web.cc, shared by the page and
+// by the Node runner of the tests (tests/web/run-program.js). A program is the factory that its
+// script defines (palinumProgram for palinum.js); every call starts a new instance.
+/* exported startProgram, loadProgram */
+'use strict';
+
+/**
+ * Starts one run of a program.
+ *
+ * host.stdoutKind  'character_device' (a terminal: written at the end of every statement) or
+ *                  'file' (written in 128-byte blocks);
+ * host.read(size)  a promise of the next bytes of standard input, at most size of them (a
+ *                  Uint8Array), an empty one at the end of the input;
+ * host.writeOutput(bytes), host.writeError(bytes)  standard output and standard error;
+ * host.exit(code)  the run has ended with exit code 0 or 1; nothing of it runs after this.
+ *
+ * Every byte written is also kept: the result's stdout() and stderr() give all of it so far.
+ */
+function startProgram(factory, programFile, host) {
+  const output = { stdout: [], stderr: [] };
+  const consoleHost = {
+    stdoutKind: host.stdoutKind,
+    read: (size) => host.read(size),
+    writeOutput(bytes) {
+      output.stdout.push(bytes);
+      host.writeOutput(bytes);
+    },
+    writeError(bytes) {
+      output.stderr.push(bytes);
+      host.writeError(bytes);
+    },
+    exit: (code) => host.exit(code),
+  };
+  factory({
+    thisProgram: programFile,
+    consoleHost,
+    // Emscripten's own messages (none are expected) go to the developer's console, never to
+    // the program's streams.
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+  });
+  return {
+    stdout: () => joinBytes(output.stdout),
+    stderr: () => joinBytes(output.stderr),
+  };
+}
+
+/**
+ * The factory of a program of the page: its script, <name>.js, is loaded once, by a script
+ * element (a page opened from disk may load scripts but fetch nothing).
+ */
+const loadedPrograms = new Map();
+function loadProgram(name) {
+  if (!loadedPrograms.has(name)) {
+    loadedPrograms.set(name, new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = `${name}.js`;
+      script.onload = () => resolve(window[`${name}Program`]);
+      script.onerror = () => {
+        loadedPrograms.delete(name);  // the next start tries again
+        reject(new Error(`${name}.js could not be loaded`));
+      };
+      document.head.append(script);
+    }));
+  }
+  return loadedPrograms.get(name);
+}
+
+function joinBytes(parts) {
+  const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    all.set(part, at);
+    at += part.length;
+  }
+  return all;
+}
+
+if (typeof module === 'object') module.exports = { startProgram, joinBytes };
