@@ -143,7 +143,8 @@ t_process start_child(const t_child& child) {
   };
 #ifdef CHILD_EMULATOR
   std::vector<std::string> prefix(std::begin(emulator), std::end(emulator));
-  prefix.insert(prefix.end(), {"-0", child.arguments.empty() ? "" : child.arguments[0], child.program});
+  prefix.insert(prefix.end(),
+                {"-0", child.arguments.empty() ? "" : child.arguments[0], child.program});
   for (const auto& argument : prefix) add(argument);
   for (std::size_t i = 1; i < child.arguments.size(); ++i) add(child.arguments[i]);
 #else
