@@ -1,16 +1,21 @@
 # SPDX-License-Identifier: MIT
-# Configures the project again with the static-link probe made to fail (CONSOLE_STATIC_PROBE_FAULT;
-# see cmake/StaticLink.cmake) and checks that the configure takes the fallback and says why:
-# - "relocations" (packed relocations left unapplied): a static PIE without them;
-# - "start" (a static program does not start): dynamic programs;
-# - "link" (no static libraries): dynamic programs, and the one built here, palinum, has a program
-#   interpreter, runs a golden case through to its failure report, and that report's address lies
-#   in the program's code. This build takes the image's start from dladdr (CONSOLE_IMAGE_BASE), the
-#   way of systems without the ELF linkers' __executable_start, so the address checks that way too.
+# Configures the project again as on another system, and checks that each thing that system lacks
+# is done without:
+# - static linking, by the static-link probe made to fail (CONSOLE_STATIC_PROBE_FAULT; see
+#   cmake/StaticLink.cmake): the configure takes the fallback and says why.
+#   - "relocations" (packed relocations left unapplied): a static PIE without them;
+#   - "start" (a static program does not start): dynamic programs;
+#   - "link" (no static libraries): dynamic programs, and the one built here, palinum, has a
+#     program interpreter, runs a golden case through to its failure report, and that report's
+#     address lies in the program's code.
+# - __executable_start: the image's start comes from dladdr (CONSOLE_IMAGE_BASE), which the
+#   report's address above checks.
+# - dpkg (CONSOLE_DEBIAN_PACKAGE off): the installation holds the plain LICENSE and no Debian
+#   file, and cpack makes a .tar.gz.
 #
 #   cmake -DSOURCE_DIR=<project> -DWORK=<build dir> -DGENERATOR=<generator> -DBUILD_TYPE=<type>
 #         -DCXX=<compiler> [-DTOOLCHAIN=<file>] [-DEMULATOR=<list>] -DREADELF=<readelf>
-#         -P static_fallback.cmake
+#         -P other_system.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(failures "")
@@ -24,7 +29,7 @@ endif()
 function(configure_with fault expected_message expected_options)
   execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK}" -G "${GENERATOR}"
       ${toolchain} "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}" -DBUILD_TESTING=OFF
-      -DCONSOLE_IMAGE_BASE=dladdr "-DCONSOLE_STATIC_PROBE_FAULT=${fault}"
+      -DCONSOLE_IMAGE_BASE=dladdr -DCONSOLE_DEBIAN_PACKAGE=OFF "-DCONSOLE_STATIC_PROBE_FAULT=${fault}"
     OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
   string(REGEX REPLACE "[ \n]+" " " flat "${output}")  # message() wraps its lines
   if(failed)
@@ -44,6 +49,22 @@ endfunction()
 configure_with(relocations "Static programs: packed relative relocations left out" "-static-pie")
 configure_with(start "cannot be linked statically here.*-static-pie: the probe program linked so does not run as it must" "")
 configure_with(link "cannot be linked statically here.*-static-pie: the probe program does not link" "")
+
+file(READ "${WORK}/cmake_install.cmake" install_rules)
+foreach(file IN ITEMS LICENSE README.md)
+  if(NOT install_rules MATCHES "/${file}\"")
+    string(APPEND failures "no Debian: ${file} is not installed\n")
+  endif()
+endforeach()
+foreach(file IN ITEMS copyright changelog.Debian lintian)
+  if(install_rules MATCHES "${file}")
+    string(APPEND failures "no Debian: ${file} is installed\n")
+  endif()
+endforeach()
+file(READ "${WORK}/CPackConfig.cmake" cpack_config)
+if(NOT cpack_config MATCHES "set\\(CPACK_GENERATOR \"TGZ\"\\)")
+  string(APPEND failures "no Debian: cpack makes no .tar.gz\n")
+endif()
 
 execute_process(COMMAND "${CMAKE_COMMAND}" --build "${WORK}" --target palinum
   OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
