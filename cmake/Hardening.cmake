@@ -18,7 +18,8 @@
 #
 # Sets CONSOLE_CPU_HARDENING to the CPU's branch protection option taken (empty where there is
 # none), which tests/hardening-check looks for in the programs.
-option(CONSOLE_HARDEN "Harden the programs: PIE, stack protector, fortified calls, branch protection, RELRO" ON)
+option(CONSOLE_HARDEN
+  "Harden the programs: PIE, stack protector, fortified calls, branch protection, RELRO" ON)
 
 set(CONSOLE_CPU_HARDENING "")
 if(NOT CONSOLE_HARDEN)

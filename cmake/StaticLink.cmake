@@ -81,7 +81,8 @@ endfunction()
 
 if(CONSOLE_STATIC)
   # The probes run again only when what they depend on changes.
-  set(key "${CMAKE_CXX_COMPILER};${CMAKE_CXX_FLAGS};${CMAKE_EXE_LINKER_FLAGS};${CONSOLE_HARDEN};${CONSOLE_STATIC_PROBE_FAULT}")
+  set(key "${CMAKE_CXX_COMPILER};${CMAKE_CXX_FLAGS};${CMAKE_EXE_LINKER_FLAGS}")
+  string(APPEND key ";${CONSOLE_HARDEN};${CONSOLE_STATIC_PROBE_FAULT}")
   if(NOT key STREQUAL "${CONSOLE_STATIC_PROBE_KEY}")
     set(options "")
     set(notes "")

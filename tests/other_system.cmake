@@ -47,7 +47,8 @@ function(configure_with fault expected_message expected_options)
 endfunction()
 
 configure_with(relocations "Static programs: packed relative relocations left out" "-static-pie")
-configure_with(start "cannot be linked statically here.*-static-pie: the probe program linked so does not run as it must" "")
+configure_with(start
+  "cannot be linked statically here.*-static-pie: the probe program linked so does not run as it must" "")
 configure_with(link "cannot be linked statically here.*-static-pie: the probe program does not link" "")
 
 file(READ "${WORK}/cmake_install.cmake" install_rules)
