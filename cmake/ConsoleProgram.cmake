@@ -2,10 +2,10 @@
 # console_program(<name> SOURCES <files...>)
 #
 # A program is its routines in a library that tests link (<name>_lib) and a main.cpp that only
-# starts the main sequence. The executable is static when CONSOLE_STATIC is on: nothing to load at
-# start-up, and nothing to install beside it. The program installs into bin/ and, where there is
-# man, its manual page <name>.1.in, with the project's version filled in, into share/man/man1/
-# (gzipped where gzip is found), stripped.
+# starts the main sequence. The executable is static where it can be (see StaticLink.cmake):
+# nothing to load at start-up, and nothing to install beside it. The program installs into bin/
+# and, where there is man, its manual page <name>.1.in, with the project's version filled in,
+# into share/man/man1/ (gzipped where gzip is found), stripped.
 include(GNUInstallDirs)
 find_program(GZIP_PROGRAM gzip)
 if(EMSCRIPTEN)
@@ -15,6 +15,27 @@ endif()
 # Set before the first install rule, which takes them in.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# How to strip a program: with GNU strip's options where the strip found takes them (ELF; not,
+# for one, Apple's strip for Mach-O), else plainly, else not at all. Tried on a probe program.
+if(CMAKE_STRIP AND NOT DEFINED CACHE{CONSOLE_STRIP_COMMAND})
+  set(directory "${PROJECT_BINARY_DIR}/CMakeFiles/strip-probe")
+  file(WRITE "${directory}/probe.cc" "int main() { return 0; }\n")
+  try_compile(linked "${directory}/build" SOURCES "${directory}/probe.cc"
+              COPY_FILE "${directory}/probe")
+  set(command "")
+  if(linked)
+    foreach(candidate IN ITEMS "${CMAKE_STRIP};--strip-all;--remove-section=.comment" "${CMAKE_STRIP}")
+      execute_process(COMMAND ${candidate} "${directory}/probe" RESULT_VARIABLE failed
+                      OUTPUT_QUIET ERROR_QUIET)
+      if(NOT failed)
+        set(command "${candidate}")
+        break()
+      endif()
+    endforeach()
+  endif()
+  set(CONSOLE_STRIP_COMMAND "${command}" CACHE INTERNAL "How the installed programs are stripped")
+endif()
 
 function(console_program name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES")
@@ -30,9 +51,7 @@ function(console_program name)
     web_program(${name})
     return()
   endif()
-  if(CONSOLE_STATIC)
-    target_link_options(${name} PRIVATE ${console_static_link_option})
-  endif()
+  target_link_options(${name} PRIVATE ${console_static_link_option})
 
   # On Windows the programs stand at the top of the installation, beside their guide: a user
   # unpacks the .zip and starts them there.
@@ -42,10 +61,11 @@ function(console_program name)
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION "${destination}")
   # Installed stripped, as with --strip, whether or not it is given: the symbols serve only
-  # debugging and the hardening check, both of which use the program in the build tree. The
-  # .comment section (the compilers' versions) goes too.
-  if(CMAKE_STRIP)
-    install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all --remove-section=.comment
+  # debugging and the hardening check, both of which use the program in the build tree. With
+  # GNU strip the .comment section (the compilers' versions) goes too.
+  if(CONSOLE_STRIP_COMMAND)
+    string(REPLACE ";" "\" \"" strip "${CONSOLE_STRIP_COMMAND}")
+    install(CODE "execute_process(COMMAND \"${strip}\"
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/$<TARGET_FILE_NAME:${name}>\"
       COMMAND_ERROR_IS_FATAL ANY)")
   endif()

@@ -8,11 +8,25 @@
 #
 # The .deb holds the programs in /usr/bin, the manual pages, and in /usr/share/doc/<package>/ the
 # licence in Debian's machine-readable copyright format, the Debian changelog made from
-# CHANGELOG.md, and the README; its lintian overrides say why the programs are static. The .zip is
-# for Windows users: the three .exe, LICENSE.txt and README.txt (a user's guide, not the
-# developers' README), as text with CR LF line ends, in one folder. The page's .zip is its folder
-# of static files (see web/CMakeLists.txt), its licence and xterm.js's among them.
+# CHANGELOG.md, and the README; its lintian overrides say why the programs are static. Those
+# Debian files are installed only where CONSOLE_DEBIAN_PACKAGE is on, by default on Linux where
+# dpkg-deb is found; elsewhere the installation has the plain LICENSE beside the README, and cpack
+# makes a .tar.gz. The .zip is for Windows users: the three .exe, LICENSE.txt and README.txt (a
+# user's guide, not the developers' README), as text with CR LF line ends, in one folder. The
+# page's .zip is its folder of static files (see web/CMakeLists.txt), its licence and xterm.js's
+# among them.
 include(GNUInstallDirs)
+
+set(debian_default OFF)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  find_program(DPKG_DEB_PROGRAM dpkg-deb)
+  if(DPKG_DEB_PROGRAM)
+    set(debian_default ON)
+  endif()
+endif()
+option(CONSOLE_DEBIAN_PACKAGE
+  "Install Debian's files (copyright, changelog.Debian.gz, lintian overrides) and package a .deb"
+  ${debian_default})
 
 # A Debian package name takes no underscore.
 set(CONSOLE_PACKAGE_NAME console-programs)
@@ -57,6 +71,8 @@ if(WIN32)
   install(FILES "${packaging_dir}/LICENSE.txt" "${packaging_dir}/README.txt" DESTINATION .)
 elseif(EMSCRIPTEN)
   # Nothing beyond the page's own files.
+elseif(NOT CONSOLE_DEBIAN_PACKAGE)
+  install(FILES LICENSE README.md DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${CONSOLE_PACKAGE_NAME}")
 else()
   set(doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/${CONSOLE_PACKAGE_NAME}")
   # Debian's copyright format: the licence text indented one column, its empty lines as " .".
@@ -112,6 +128,8 @@ if(WIN32 OR EMSCRIPTEN)
   find_program(ZIP_PROGRAM zip)
   set(CPACK_ZIP_PROGRAM "${ZIP_PROGRAM}")
   set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/package_zip.cmake")
+elseif(NOT CONSOLE_DEBIAN_PACKAGE)
+  set(CPACK_GENERATOR TGZ)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -120,7 +138,21 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS luit)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-  if(CONSOLE_STATIC)
+  if(CMAKE_CROSSCOMPILING)
+    # The target's architecture, not the build machine's that cpack would take (arm64, not amd64).
+    execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -dumpmachine
+      OUTPUT_VARIABLE triple OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND dpkg-architecture "--target-type=${triple}" -qDEB_TARGET_ARCH
+      OUTPUT_VARIABLE architecture RESULT_VARIABLE failed
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(failed OR NOT architecture)
+      message(WARNING "dpkg-architecture (dpkg-dev) does not name the Debian architecture of "
+        "${triple}: a .deb made here would be marked for the build machine's")
+    else()
+      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${architecture}")
+    endif()
+  endif()
+  if(CONSOLE_LINKED_STATIC)
     # Static programs load nothing, libc included: dpkg-shlibdeps finds no dependency in them.
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
   else()

@@ -91,7 +91,7 @@ namespace {
 
 // In the child, between fork and exec: only async-signal-safe calls. Every descriptor the test
 // opened is close-on-exec, so only the three set up here reach the program.
-[[noreturn]] void become(const t_child& child, char** argv) {
+[[noreturn]] void become(const t_child& child, const char* path, char** argv) {
   // Lift the sources above 2 first, so that placing one cannot overwrite another.
   int sources[3] = {child.in, child.out, child.err};
   for (int& fd : sources) {
@@ -123,19 +123,43 @@ namespace {
     setrlimit(RLIMIT_FSIZE, &limit);
   }
   alarm(child.timeout_seconds);  // kept across execve
-  execve(child.program.c_str(), argv, environ);
+  execve(path, argv, environ);
   _exit(127);
 }
+
+#ifdef CHILD_EMULATOR
+// A cross build's tests run under the emulator (qemu-user), and start the programs through it too:
+// with no binfmt handler the system cannot start a program for another CPU. qemu's -0 gives the
+// program the argv[0] it would have had; an empty one stands for none, which qemu cannot give.
+const char* const emulator[] = {CHILD_EMULATOR};
+#endif
 
 }  // namespace
 
 t_process start_child(const t_child& child) {
   std::vector<char*> argv;
-  for (const auto& argument : child.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  const auto add = [&](const std::string& argument) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  };
+#ifdef CHILD_EMULATOR
+  std::vector<std::string> prefix(std::begin(emulator), std::end(emulator));
+  prefix.insert(prefix.end(),
+                {"-0", child.arguments.empty() ? "" : child.arguments[0], child.program});
+  for (const auto& argument : prefix) add(argument);
+  for (std::size_t i = 1; i < child.arguments.size(); ++i) add(child.arguments[i]);
+#else
+  for (const auto& argument : child.arguments) add(argument);
+#endif
   argv.push_back(nullptr);
 
+#ifdef CHILD_EMULATOR
+  const char* const path = emulator[0];
+#else
+  const char* const path = child.program.c_str();
+#endif
+
   const pid_t pid = fork();
-  if (pid == 0) become(child, argv.data());
+  if (pid == 0) become(child, path, argv.data());
   if (pid < 0) fail("fork");
   return t_process(pid);
 }
