@@ -9,7 +9,7 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { pathToFileURL } = require('url');
-const puppeteer = require('puppeteer-core');
+const { withChromium } = require('../tests/web/chromium.js');
 
 const [pageDir, chromium] = process.argv.slice(2);
 const runs = 10;
@@ -62,17 +62,9 @@ function lastMatrixLine() {
 
 async function main() {
   const page = sizes();
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-web-'));
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    userDataDir: path.join(work, 'profile'),
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
   const url = pathToFileURL(path.join(pageDir, 'index.html')).href;
   const firstPrompt = [];
-  try {
+  await withChromium(chromium, async (browser) => {
     // One open tab navigated again and again, as by a link: a new tab would add the start of a
     // renderer process, which is the browser's cost, not the page's.
     const tab = await browser.newPage();
@@ -113,10 +105,7 @@ async function main() {
     for (const row of rows) console.log(`| ${row.join(' | ')} |`);
     console.log(`\nChromium ${await browser.version()}, headless; node ${process.version};` +
       ` load average ${load}.`);
-  } finally {
-    await browser.close();
-    fs.rmSync(work, { recursive: true, force: true });
-  }
+  });
 }
 
 main().catch((error) => {

@@ -26,32 +26,16 @@
 // follows the screen within a second.
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const { pathToFileURL } = require('url');
-const puppeteer = require('puppeteer-core');
+const { withChromium } = require('./chromium.js');
 
 const [caseName, pageDir, testsDir, readme, screenshot] = process.argv.slice(2);
 const patience = 15000;
-const chromiumFlags = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
-  '--no-first-run', '--disable-background-networking', '--disable-component-update',
-  '--disable-sync'];
 
 /** A fresh Chromium, its profile and downloads in a temporary folder of their own. */
-async function withBrowser(body) {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'browser-test-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: path.join(work, 'profile'),
-    args: chromiumFlags,
-  });
-  try {
-    return await body(browser, work);
-  } finally {
-    await browser.close();
-    fs.rmSync(work, { recursive: true, force: true });
-  }
+function withBrowser(body) {
+  return withChromium(process.env.CHROMIUM || '/usr/bin/chromium', body);
 }
 
 async function openPage(browser, work, query) {
