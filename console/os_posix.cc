@@ -129,7 +129,8 @@ class posix_os final : public os_interface {
   std::uintptr_t image_base() override {
 #ifdef CONSOLE_IMAGE_BASE_DLADDR
     // Where no linker symbol marks it (Mach-O, for one): the image that holds this object, a
-    // static of the program's own.
+    // static of the program's own. A dynamic program only: in a static one dladdr knows no image,
+    // so the configure refuses that combination.
     Dl_info image{};
     if (dladdr(this, &image) == 0) return 0;
     return reinterpret_cast<std::uintptr_t>(image.dli_fbase);
