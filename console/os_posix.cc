@@ -21,6 +21,9 @@ extern "C" char __executable_start;  // NOLINT: the linker's name
 #endif
 
 namespace console {
+
+const int no_progress_error = EIO;
+
 namespace {
 
 // A stream that the process shares with others may have been left non-blocking by one of them
@@ -77,8 +80,7 @@ class posix_os final : public os_interface {
   t_io_result write_output(const char* data, std::size_t size) override {
     for (;;) {
       const ssize_t n = write(STDOUT_FILENO, data, size);
-      if (n > 0) return {static_cast<std::size_t>(n), 0};
-      if (n == 0) return {0, EIO};  // no progress and no reason: never loop on it
+      if (n >= 0) return {static_cast<std::size_t>(n), 0};
       if (not_now(errno)) {
         if (const int error = wait_until_ready(STDOUT_FILENO, POLLOUT)) return {0, error};
       } else if (errno != EINTR) {

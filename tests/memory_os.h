@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ class memory_os final : public console::os_interface {
   console::t_stream_kind output = console::t_stream_kind::other;
   std::size_t write_chunk = std::numeric_limits<std::size_t>::max();   // largest write accepted
   std::size_t accept_bytes = std::numeric_limits<std::size_t>::max();  // then every write refused
-  int write_error = no_space_error;
+  int write_error = no_space_error;  // 0: a refused write takes nothing and gives no reason
 
   std::optional<t_refusal> refusal;
 
@@ -123,7 +124,8 @@ class memory_os final : public console::os_interface {
   }
 
   console::t_io_result write_output(const char* data, std::size_t size) override {
-    ++writes;
+    // A caller that writes on and on where nothing goes through would never end the test.
+    if (++writes > 100000) throw std::runtime_error("write_output called 100000 times");
     late("write_output", (after_failure_ == t_failure_kind::write &&
                           output == console::t_stream_kind::character_device) ||
                              after_failure_ == t_failure_kind::output || reported_ ||
