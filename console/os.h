@@ -38,11 +38,10 @@ class os_interface {
   virtual t_io_result read_input(char* buffer, std::size_t size) = 0;
 
   /// Writes up to `size` bytes (at least one) to standard output. It makes progress or reports
-  /// an error: it writes at least one byte, maybe fewer than asked (the caller continues), or
-  /// reports the refusal with its error number; it never ends the process. The system's answer is
-  /// passed on as it is: where a system writes nothing and gives no reason, the result {0, 0}
-  /// breaks that rule, and the caller takes it as a refusal with `no_progress_error`, so that it
-  /// never tries for ever.
+  /// an error: it writes at least one byte, perhaps fewer than asked (the caller continues), or
+  /// reports the refusal with its error number; it never ends the process. A system that writes
+  /// nothing and gives no reason is passed on as {0, 0}, which the caller takes as a refusal with
+  /// `no_progress_error` rather than try for ever.
   virtual t_io_result write_output(const char* data, std::size_t size) = 0;
 
   /// Converts the failure report from the Windows code page to the console's and writes it to
