@@ -145,12 +145,14 @@ else()
     execute_process(COMMAND dpkg-architecture "--target-type=${triple}" -qDEB_TARGET_ARCH
       OUTPUT_VARIABLE architecture RESULT_VARIABLE failed
       OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    # Without it cpack would mark the package for the build machine, and dpkg would install
+    # programs that cannot run.
     if(failed OR NOT architecture)
-      message(WARNING "dpkg-architecture (dpkg-dev) does not name the Debian architecture of "
-        "${triple}: a .deb made here would be marked for the build machine's")
-    else()
-      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${architecture}")
+      message(FATAL_ERROR "dpkg-architecture (dpkg-dev) does not name the Debian architecture of "
+        "${triple}, so a .deb made here would be marked for the build machine's. Install dpkg-dev, "
+        "or configure with -DCONSOLE_DEBIAN_PACKAGE=OFF for a .tar.gz in place of the .deb.")
     endif()
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${architecture}")
   endif()
   if(CONSOLE_LINKED_STATIC)
     # Static programs load nothing, libc included: dpkg-shlibdeps finds no dependency in them.

@@ -29,12 +29,13 @@ if(WIN32)
   return()
 endif()
 
-# console_probe_static_link(<result> <name> <link options...>): links the probe with the options
-# and runs it; <result> is empty when it did as it must, else it says what went wrong. Options
-# after COMPILE go to the compiler.
+# console_probe_static_link(<result> <name> <link options...>): links the probe with the options,
+# after the project's own (Hardening.cmake's), and runs it; <result> is empty when it did as it
+# must, else it says what went wrong. Options after COMPILE go to the compiler.
 function(console_probe_static_link result name)
   cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "COMPILE")
-  set(link_options ${ARG_UNPARSED_ARGUMENTS})
+  get_directory_property(link_options LINK_OPTIONS)
+  list(APPEND link_options ${ARG_UNPARSED_ARGUMENTS})
   set(compile_options ${ARG_COMPILE})
   if(CONSOLE_STATIC_PROBE_FAULT STREQUAL "link")
     list(APPEND link_options -lconsole_probe_missing_library)
@@ -80,8 +81,11 @@ function(console_probe_static_link result name)
 endfunction()
 
 if(CONSOLE_STATIC)
-  # The probes run again only when what they depend on changes.
-  set(key "${CMAKE_CXX_COMPILER};${CMAKE_CXX_FLAGS};${CMAKE_EXE_LINKER_FLAGS}")
+  # Probes that did as they must run again only when what they depend on changes. A failure is
+  # never kept: the static libraries may have been installed since, and the reason the configure
+  # gives must be today's.
+  get_directory_property(project_link_options LINK_OPTIONS)
+  set(key "${CMAKE_CXX_COMPILER};${CMAKE_CXX_FLAGS};${CMAKE_EXE_LINKER_FLAGS};${project_link_options}")
   string(APPEND key ";${CONSOLE_HARDEN};${CONSOLE_STATIC_PROBE_FAULT}")
   if(NOT key STREQUAL "${CONSOLE_STATIC_PROBE_KEY}")
     set(options "")
@@ -114,6 +118,9 @@ if(CONSOLE_STATIC)
     set(CONSOLE_STATIC_LINK_OPTIONS "${options}" CACHE INTERNAL "The programs' static link options")
     set(CONSOLE_STATIC_NOTES "${notes}" CACHE INTERNAL "What the static-link probes left out")
     set(CONSOLE_STATIC_FALLBACK "${fallback}" CACHE INTERNAL "Why the programs are not static")
+    if(notes OR fallback)
+      set(key "")
+    endif()
     set(CONSOLE_STATIC_PROBE_KEY "${key}" CACHE INTERNAL "What the static-link probes ran with")
   endif()
   if(CONSOLE_STATIC_NOTES)

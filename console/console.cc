@@ -128,13 +128,14 @@ void start(os_interface& os) {
 namespace detail {
 
 // A refusal leaves the system's error number pending and the remaining bytes are dropped. A
-// short write is continued until the system refuses.
+// short write is continued until the system refuses; a write that makes no progress and gives no
+// reason is a refusal too (see os_interface::write_output), or this would loop for ever.
 void write_buffer() {
   std::size_t done = 0;
   while (done < output.length) {
     const t_io_result result = state.os->write_output(output.bytes + done, output.length - done);
-    if (result.error != 0) {
-      leave_os_failure(result.error);
+    if (result.error != 0 || result.bytes == 0) {
+      leave_os_failure(result.error != 0 ? result.error : no_progress_error);
       break;
     }
     done += result.bytes;

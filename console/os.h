@@ -37,8 +37,11 @@ class os_interface {
   /// writer has gone included); an error leaves `bytes` 0.
   virtual t_io_result read_input(char* buffer, std::size_t size) = 0;
 
-  /// Writes up to `size` bytes to standard output. It may write fewer than asked (the caller
-  /// continues); it reports a refusal with its error number and never ends the process.
+  /// Writes up to `size` bytes (at least one) to standard output. It makes progress or reports
+  /// an error: it writes at least one byte, perhaps fewer than asked (the caller continues), or
+  /// reports the refusal with its error number; it never ends the process. A system that writes
+  /// nothing and gives no reason is passed on as {0, 0}, which the caller takes as a refusal with
+  /// `no_progress_error` rather than try for ever.
   virtual t_io_result write_output(const char* data, std::size_t size) = 0;
 
   /// Converts the failure report from the Windows code page to the console's and writes it to
@@ -59,6 +62,10 @@ class os_interface {
   /// Ends the process with `code`. Never returns.
   [[noreturn]] virtual void exit_process(int code) = 0;
 };
+
+/// The error number of a write that made no progress and gave no reason: this system's own for a
+/// device that could not be written (EIO on POSIX, ERROR_WRITE_FAULT on Windows).
+extern const int no_progress_error;
 
 /// The implementation for the system the program was built for.
 os_interface& native_os(int argc, char** argv);

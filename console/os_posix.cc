@@ -21,6 +21,9 @@ extern "C" char __executable_start;  // NOLINT: the linker's name
 #endif
 
 namespace console {
+
+const int no_progress_error = EIO;
+
 namespace {
 
 // A stream that the process shares with others may have been left non-blocking by one of them
@@ -77,8 +80,7 @@ class posix_os final : public os_interface {
   t_io_result write_output(const char* data, std::size_t size) override {
     for (;;) {
       const ssize_t n = write(STDOUT_FILENO, data, size);
-      if (n > 0) return {static_cast<std::size_t>(n), 0};
-      if (n == 0) return {0, EIO};  // no progress and no reason: never loop on it
+      if (n >= 0) return {static_cast<std::size_t>(n), 0};
       if (not_now(errno)) {
         if (const int error = wait_until_ready(STDOUT_FILENO, POLLOUT)) return {0, error};
       } else if (errno != EINTR) {
@@ -129,7 +131,8 @@ class posix_os final : public os_interface {
   std::uintptr_t image_base() override {
 #ifdef CONSOLE_IMAGE_BASE_DLADDR
     // Where no linker symbol marks it (Mach-O, for one): the image that holds this object, a
-    // static of the program's own.
+    // static of the program's own. A dynamic program only: in a static one dladdr knows no image,
+    // so the configure refuses that combination.
     Dl_info image{};
     if (dladdr(this, &image) == 0) return 0;
     return reinterpret_cast<std::uintptr_t>(image.dli_fbase);

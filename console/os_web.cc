@@ -5,6 +5,7 @@
 // A read that must wait for the user is suspended by Asyncify until the page has a line for it.
 #include <emscripten.h>
 
+#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -43,6 +44,10 @@ int call_size(std::size_t size) { return size < 0x40000000 ? static_cast<int>(si
 }  // namespace
 
 namespace console {
+
+// Never given here: the page takes every byte. Emscripten's own number for it all the same.
+const int no_progress_error = EIO;
+
 namespace {
 
 // The page takes every byte it is given and never refuses a read: no error numbers here.

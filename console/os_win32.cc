@@ -11,6 +11,9 @@
 extern "C" IMAGE_DOS_HEADER __ImageBase;  // NOLINT(bugprone-reserved-identifier)
 
 namespace console {
+
+const int no_progress_error = ERROR_WRITE_FAULT;
+
 namespace {
 
 // FILE_TYPE_UNKNOWN is every handle that cannot be read or written as a stream: none at all (null
@@ -57,8 +60,6 @@ class win32_os final : public os_interface {
     if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), data, call_size(size), &n, nullptr)) {
       return {0, last_error()};
     }
-    // No progress and no reason: a failure all the same, or the caller would try for ever.
-    if (n == 0 && size > 0) return {0, ERROR_WRITE_FAULT};
     return {n, 0};
   }
 

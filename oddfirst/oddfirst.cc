@@ -2,6 +2,7 @@
 #include "oddfirst/oddfirst.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "console/menu.h"
 #include "console/statements.h"

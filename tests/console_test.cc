@@ -236,7 +236,7 @@ TEST(Failure, MessagesKeepOwnCodesApartFromSystemErrors) {
 struct fault_case {
   const char* name;
   void (*setup)(memory_os&);
-  const char* message;
+  std::string message;
   const char* out;
 };
 
@@ -275,6 +275,16 @@ TEST(Failure, SystemFaultsEndTheProgramWithTheirCode) {
          os.accept_bytes = 5;
        },
        "I/O error 28.", "Choic"},
+      // A system may take nothing and give no reason: a refusal all the same, with the system's
+      // number for a device it could not write, not a loop.
+      {"write accepted in part, then taking nothing without an error",
+       [](memory_os& os) {
+         os.output = t_stream_kind::character_device;
+         os.write_chunk = 3;
+         os.accept_bytes = 5;
+         os.write_error = 0;
+       },
+       "I/O error " + std::to_string(no_progress_error) + ".", "Choic"},
   };
   for (const auto& c : cases) {
     memory_os os;

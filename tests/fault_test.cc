@@ -340,7 +340,8 @@ TEST_P(Fault, BufferedOutputReachesAPipeAtEitherEnd) {
 // A parent may share its pipes with the program in non-blocking mode. A stream that is not ready
 // yet must be waited for, not taken for a refusal: the run gives the bytes and the exit status of
 // a blocking one. The peer comes late, so that the program meets the stream not ready: the output
-// pipe is full (the 255x255 run writes more than a pipe holds) or the input pipe still empty.
+// pipe is full (the 255x255 run writes more than a pipe holds), the input pipe still empty, or the
+// error pipe already full when the report comes.
 TEST_P(Fault, NonBlockingStreamsWithASlowPeerLoseNothing) {
   const t_program& program = GetParam();
   const t_run blocking = run_with(program, program.largest);
@@ -387,6 +388,32 @@ TEST_P(Fault, NonBlockingStreamsWithASlowPeerLoseNothing) {
     pipe.write_end = t_fd();
     t_run run{process.wait(), console_test::file_content(out), console_test::file_content(err)};
     EXPECT_EQ(run, blocking) << "non-blocking standard input";
+  }
+  {  // standard error, full before the start and read from 0.5 s after it
+    const std::string failing_input = golden(program, program.failing_case, ".in");
+    const t_run failing = run_with(program, failing_input);
+    ASSERT_EQ(failing.ending.exit_code, 1) << failing.err;
+    console_test::t_pipe pipe = console_test::make_pipe();
+    non_blocking(pipe.write_end);
+    // Whole blocks, then single bytes: a block only goes in where all of it fits.
+    std::string filler;
+    for (const std::size_t size : {std::size_t{4096}, std::size_t{1}}) {
+      const std::string part(size, 'f');
+      while (write(pipe.write_end.get(), part.data(), size) == static_cast<ssize_t>(size)) {
+        filler += part;
+      }
+    }
+    const t_fd in = memory_file(failing_input);
+    const t_fd out = memory_file();
+    console_test::t_process process = console_test::start_child(
+        {program.path, {program.path}, in.get(), out.get(), pipe.write_end.get()});
+    pipe.write_end = t_fd();
+    usleep(500000);
+    std::string err = read_all(pipe.read_end);
+    ASSERT_TRUE(err.starts_with(filler)) << "the pipe's earlier bytes are not all there";
+    err.erase(0, filler.size());
+    t_run run{process.wait(), console_test::file_content(out), err};
+    EXPECT_EQ(run, failing) << "non-blocking standard error";
   }
 }
 

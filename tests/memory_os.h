@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ class memory_os final : public console::os_interface {
   console::t_stream_kind output = console::t_stream_kind::other;
   std::size_t write_chunk = std::numeric_limits<std::size_t>::max();   // largest write accepted
   std::size_t accept_bytes = std::numeric_limits<std::size_t>::max();  // then every write refused
-  int write_error = no_space_error;
+  int write_error = no_space_error;  // 0: a refused write takes nothing and gives no reason
 
   std::optional<t_refusal> refusal;
 
@@ -130,12 +131,15 @@ class memory_os final : public console::os_interface {
                              (after_failure_ != t_failure_kind::none &&
                               written_after_failure_ + size >= buffer_size));
     if (out.size() >= accept_bytes || refused(t_call::write, writes)) {
+      // A caller that writes on and on where nothing goes through would never end the test.
+      if (++refused_in_a_row_ == 1000) throw std::runtime_error("1000 refused writes in a row");
       fail(t_failure_kind::write);
       return {0, out.size() >= accept_bytes ? write_error : refusal->error};
     }
     std::size_t n = size;
     if (n > write_chunk) n = write_chunk;
     if (n > accept_bytes - out.size()) n = accept_bytes - out.size();
+    refused_in_a_row_ = 0;
     out.append(data, n);
     write_sizes.push_back(n);
     if (after_failure_ != t_failure_kind::none) written_after_failure_ += n;
@@ -183,6 +187,7 @@ class memory_os final : public console::os_interface {
   int input_openable_calls_ = 0;
   t_failure_kind after_failure_ = t_failure_kind::none;
   std::size_t written_after_failure_ = 0;
+  int refused_in_a_row_ = 0;
   bool reported_ = false;
 };
 

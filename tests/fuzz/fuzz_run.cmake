@@ -5,8 +5,14 @@
 # source tree.
 #
 # cmake -DFUZZER=<fuzzer> -DRUNS=<inputs> [-DPIECES=<n>] -DCORPUS=<dir> -DWORK=<dir> [-DDICT=<file>]
-#       -P fuzz_run.cmake
+#       [-DTIME_LIMIT=<seconds>] -P fuzz_run.cmake
+#
+# libFuzzer stops an input that runs past 10 s as a fault of its own; TIME_LIMIT (an hour by
+# default) bounds the whole run, each piece getting what the ones before it left.
 cmake_minimum_required(VERSION 3.25)
+if(NOT TIME_LIMIT)
+  set(TIME_LIMIT 3600)
+endif()
 set(options "")
 if(DICT)
   list(APPEND options "-dict=${DICT}")
@@ -20,11 +26,20 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/new")
 string(TIMESTAMP start "%s")
 foreach(seed RANGE 1 ${PIECES})
+  string(TIMESTAMP now "%s")
+  math(EXPR left "${TIME_LIMIT} - (${now} - ${start})")
+  if(left LESS 1)
+    set(left 1)
+  endif()
   execute_process(
     COMMAND "${FUZZER}" -seed=${seed} -runs=${piece_runs} -timeout=10 -print_final_stats=1
       ${options} "-artifact_prefix=${WORK}/" "${WORK}/new" "${CORPUS}"
-    RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
+    RESULT_VARIABLE result
+    TIMEOUT ${left})
+  if(result MATCHES "timeout")
+    message(FATAL_ERROR "${FUZZER} was still running after ${TIME_LIMIT} s in all, in the piece "
+      "seeded ${seed}, and was stopped")
+  elseif(NOT result EQUAL 0)
     message(FATAL_ERROR "${FUZZER} found a fault (exit ${result}); the input is in ${WORK}")
   endif()
   string(TIMESTAMP now "%s")

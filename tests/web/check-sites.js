@@ -18,13 +18,20 @@ const sites = {
   ascsort: ['not_a_number_in_entry', 'input_ends_in_menu'],
 };
 
+// A run takes a fraction of a second; one still going after a minute has met a loop.
+const timeLimit = 60;
+
 function address(program, goldenCase) {
   let err = '';
   try {
     execFileSync(process.execPath, [path.join(__dirname, 'run-program.js'), '--stdout=file',
       path.join(buildDir, program, `${program}.js`)],
-    { input: fs.readFileSync(path.join(goldenDir, program, `${goldenCase}.in`)), stdio: 'pipe' });
+    { input: fs.readFileSync(path.join(goldenDir, program, `${goldenCase}.in`)), stdio: 'pipe',
+      timeout: timeLimit * 1000, killSignal: 'SIGKILL' });
   } catch (error) {
+    if (error.code === 'ETIMEDOUT') {
+      throw new Error(`${program} ${goldenCase}: still running after ${timeLimit} s, and stopped`);
+    }
     err = error.stderr.toString();
   }
   const found = / at ([0-9A-F]{8})\.\r\n/.exec(err);
