@@ -174,6 +174,9 @@ class t_relay {
     } while (waited < 0 && errno == EINTR);
     if (waited != program_) return;
     if (WIFSTOPPED(wait_status)) {
+      // The inner terminal's echo of ^Z goes before the shell's word that the job stopped.
+      while (pass_output() == t_output::passed) {
+      }
       raw_mode_.leave();
       raise(SIGTSTP);
       raw_mode_.enter();
@@ -242,6 +245,43 @@ class t_relay {
   std::optional<int> status_;
 };
 
+// The first process on the inner terminal, which leads its session. The program runs in a
+// process group of its own below it, in the foreground, as a shell with job control starts one:
+// the kernel would discard Ctrl+Z (SIGTSTP) sent to a session leader's group, which no parent in
+// the session could continue. A stopped program stops this process, which the launcher sees and
+// stops in turn; the SIGCONT that the launcher then sends goes on to the program. Ends with the
+// program's exit status, 128 + N for signal N, and when it ends by SIGHUP the kernel hangs up the
+// program, the foreground group of the terminal it controlled.
+[[noreturn]] void lead_session(char** argv) {
+  // Giving the terminal to the program's group from outside the foreground is otherwise stopped.
+  signal(SIGTTOU, SIG_IGN);
+  pid_t program = fork();
+  if (program < 0) {
+    say("fork", errno);
+    _exit(125);
+  }
+  if (program == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    _exit(exec_program(argv));
+  }
+  // Both sides set the group, whichever runs first.
+  setpgid(program, program);
+  tcsetpgrp(STDIN_FILENO, program);
+  for (;;) {
+    int wait_status = 0;
+    if (waitpid(program, &wait_status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      _exit(125);
+    }
+    if (!WIFSTOPPED(wait_status)) _exit(status_of(wait_status));
+    raise(SIGSTOP);
+    tcsetpgrp(STDIN_FILENO, program);
+    kill(-program, SIGCONT);
+  }
+}
+
 }  // namespace
 
 bool is_cp866(const char* charset) {
@@ -293,7 +333,7 @@ int run_on_terminal(char** argv, const char* charset) {
   }
   if (program == 0) {
     set_handlers(SIG_DFL);
-    _exit(exec_program(argv));
+    lead_session(argv);
   }
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
