@@ -1,23 +1,28 @@
 // SPDX-License-Identifier: MIT
-// Conversion of a byte stream between two character sets, for the launcher's two directions: the
-// program's CP866 to the terminal's character set, and the keys typed back to CP866.
+// Conversion of a byte stream between CP866 and the terminal's character set, for the launcher's
+// two directions: the program's output for the screen, and the keys typed for the program.
 #pragma once
 
 #include <iconv.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cp866run {
 
-/// Converts a stream, cut into pieces as reads deliver it, from one character set to another
-/// (names as iconv(3) knows them). A character that the target lacks becomes '?', and so does each
-/// byte that starts no character of the source; the bytes of a character cut at the end of a piece
-/// wait for the next one.
+enum class t_direction { to_terminal, to_cp866 };
+
+/// Converts a stream, cut into pieces as reads deliver it, from CP866 to the terminal's character
+/// set or back (`charset` as nl_langinfo(CODESET) names it). CP866 and UTF-8 are converted here,
+/// with no help from the system; any other character set through iconv(3). A character that the
+/// target lacks becomes '?', and so does each byte that starts no character of the source; the
+/// bytes of a character cut at the end of a piece wait for the next one.
 class t_converter {
  public:
-  /// Opens both stages of the conversion; throws std::system_error when iconv has either.
-  t_converter(const char* to, const char* from);
+  /// Throws std::system_error when the character set is neither UTF-8 nor one that iconv converts
+  /// to and from Unicode.
+  t_converter(t_direction direction, const char* charset);
   ~t_converter();
   t_converter(const t_converter&) = delete;
   t_converter& operator=(const t_converter&) = delete;
@@ -27,11 +32,20 @@ class t_converter {
   void convert(std::string_view piece, std::string& out);
 
  private:
-  // Through UTF-32: a sequence that the source does not know and a character that the target
-  // lacks are then told apart, each of the second stage's characters four bytes long.
+  // Through Unicode code points: a sequence that the source does not know and a character that
+  // the target lacks are then told apart.
+  void decode(std::string_view bytes, std::vector<char32_t>& code_points);
+  void encode(const std::vector<char32_t>& code_points, std::string& out);
+
+  t_direction direction_;
+  bool utf8_;
+  // The terminal's character set to UTF-32 and back, where it is not UTF-8.
   iconv_t to_unicode_;
   iconv_t from_unicode_;
   std::string waiting_;
 };
+
+/// The character of a CP866 byte.
+char32_t cp866_code_point(unsigned char byte);
 
 }  // namespace cp866run

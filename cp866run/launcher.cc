@@ -28,7 +28,6 @@
 namespace cp866run {
 namespace {
 
-constexpr const char* k_cp866 = "CP866";
 // Signals that end the launcher, as they would a program at the terminal: each hangs up the
 // program and restores the terminal first.
 constexpr int k_ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
@@ -115,8 +114,8 @@ class t_relay {
       : program_(program),
         master_(master),
         raw_mode_(raw_mode),
-        screen_(charset, k_cp866),
-        keys_(k_cp866, charset) {}
+        screen_(t_direction::to_terminal, charset),
+        keys_(t_direction::to_cp866, charset) {}
 
   // Relays until the program has ended and its output is on the screen; its exit status.
   int run(int signal_read) {
@@ -308,8 +307,8 @@ int run_on_terminal(char** argv, const char* charset) {
   bool sized = ioctl(STDIN_FILENO, TIOCGWINSZ, &size) == 0;
   // Both conversions are tried before anything starts: without them the program runs as it is.
   try {
-    t_converter screen(charset, k_cp866);
-    t_converter keys(k_cp866, charset);
+    t_converter screen(t_direction::to_terminal, charset);
+    t_converter keys(t_direction::to_cp866, charset);
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "cp866run: %s; the program runs without conversion\n", error.what());
     return exec_program(argv);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The launcher's conversions, as iconv carries them out on this system.
+// The launcher's conversions between CP866 and the terminal's character set.
 #include "cp866run/converter.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <string>
 #include <system_error>
@@ -10,9 +11,14 @@
 
 namespace {
 
+using cp866run::t_converter;
+using cp866run::t_direction;
+constexpr t_direction to_terminal = t_direction::to_terminal;
+constexpr t_direction to_cp866 = t_direction::to_cp866;
+
 struct t_case {
-  const char* to;
-  const char* from;
+  t_direction direction;
+  const char* charset;              // the terminal's
   std::vector<std::string> pieces;  // as reads deliver them
   std::string expected;
 };
@@ -21,7 +27,7 @@ class ConverterCases : public testing::TestWithParam<t_case> {};
 
 TEST_P(ConverterCases, ConvertsTheWholeStream) {
   const t_case& c = GetParam();
-  cp866run::t_converter converter(c.to, c.from);
+  t_converter converter(c.direction, c.charset);
   std::string out;
   for (const std::string& piece : c.pieces) converter.convert(piece, out);
   EXPECT_EQ(out, c.expected);
@@ -31,42 +37,73 @@ INSTANTIATE_TEST_SUITE_P(
     Converter, ConverterCases,
     testing::Values(
         // The program's output for a UTF-8 screen.
-        t_case{"UTF-8", "CP866", {"\xa0\x81"}, "аБ"},
-        t_case{"UTF-8", "CP866", {"\x82\xeb\xa1\xae\xe0:-595\r\n"}, "Выбор:-595\r\n"},
-        t_case{"UTF-8", "CP866", {"\xf0\xf1\xc4\xb3\xff"}, "Ёё─│\u00a0"},
-        t_case{"UTF-8", "CP866", {"\x1b[2J\a\t"}, "\x1b[2J\a\t"},
-        // Another terminal character set, and one with no Cyrillic letters.
-        t_case{"KOI8-R", "CP866", {"\xa0\x81"}, "\xc1\xe2"},
-        t_case{"ANSI_X3.4-1968", "CP866", {"\xa0=1"}, "?=1"},
+        t_case{to_terminal, "UTF-8", {"\xa0\x81"}, "аБ"},
+        t_case{to_terminal, "UTF-8", {"\x82\xeb\xa1\xae\xe0:-595\r\n"}, "Выбор:-595\r\n"},
+        t_case{to_terminal, "UTF-8", {"\xf0\xf1\xc4\xb3\xfc\xff"}, "Ёё─│№\u00a0"},
+        t_case{to_terminal, "utf8", {"\x1b[2J\a\t"}, "\x1b[2J\a\t"},
         // Keys typed at a UTF-8 terminal, for the program.
-        t_case{"CP866", "UTF-8", {"ж"}, "\xa6"},
-        t_case{"CP866",
+        t_case{to_cp866, "UTF-8", {"ж"}, "\xa6"},
+        t_case{to_cp866,
                "UTF-8",
                {"Ёё12\r"},
                "\xf0\xf1"
                "12\r"},
-        t_case{"CP866", "UTF-8", {"\x1b[A\x03\x7f"}, "\x1b[A\x03\x7f"},
+        t_case{to_cp866, "UTF-8", {"\x1b[A\x03\x7f"}, "\x1b[A\x03\x7f"},
         // Characters that CP866 lacks, and bytes that start no UTF-8 character.
-        t_case{"CP866", "UTF-8", {"€ж日😀"}, "?\xa6??"},
-        t_case{"CP866",
+        t_case{to_cp866, "UTF-8", {"€ж日😀"}, "?\xa6??"},
+        t_case{to_cp866,
                "UTF-8",
                {"1\xff"
-                "2\x80"},
-               "1?2?"},
+                "2\x80"
+                "3\xc0\xaf"},
+               "1?2?3??"},
+        // Overlong forms, a surrogate and a code point past U+10FFFF, each byte a '?'.
+        t_case{to_cp866, "UTF-8", {"\xe0\x80\xb6|\xed\xa0\x80|\xf4\x90\x80\x80"}, "???|???|????"},
         // A character cut between reads waits for its end: a letter, a missing one, an emoji.
-        t_case{"CP866", "UTF-8", {"\xd0", "\xb6"}, "\xa6"},
-        t_case{"CP866",
+        t_case{to_cp866, "UTF-8", {"\xd0", "\xb6"}, "\xa6"},
+        t_case{to_cp866,
                "UTF-8",
                {"1\xe2", "\x82",
                 "\xac"
                 "2"},
                "1?2"},
-        t_case{"CP866", "UTF-8", {"\xf0\x9f", "\x98\x80", "ж"}, "?\xa6"},
+        t_case{to_cp866, "UTF-8", {"\xf0\x9f", "\x98\x80", "ж"}, "?\xa6"},
         // A lead byte followed by one that cannot continue it: the lead alone is wrong.
-        t_case{"CP866", "UTF-8", {"\xd0", "1"}, "?1"}));
+        t_case{to_cp866, "UTF-8", {"\xd0", "1"}, "?1"},
+        // Another terminal character set (through iconv), and one with no Cyrillic letters.
+        t_case{to_terminal, "KOI8-R", {"\xa0\x81"}, "\xc1\xe2"},
+        t_case{to_cp866, "KOI8-R", {"\xc1\xe2"}, "\xa0\x81"},
+        t_case{to_terminal, "ANSI_X3.4-1968", {"\xa0=1"}, "?=1"},
+        t_case{to_terminal, "UTF-16LE", {"\xa0"}, "\x30\x04"},
+        t_case{to_cp866, "UTF-16LE", {"\x36", "\x04"}, "\xa6"}));
+
+// Every byte against the system's own CP866 (glibc's IBM866), where iconv has it, and back.
+TEST(Converter, EveryByteAsTheSystemConvertsIt) {
+  iconv_t system = iconv_open("UTF-8", "CP866");
+  if (system == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "iconv has no CP866 here";
+  t_converter screen(to_terminal, "UTF-8");
+  t_converter keys(to_cp866, "UTF-8");
+  for (int value = 0; value < 256; ++value) {
+    char byte = static_cast<char>(value);
+    char expected[8];
+    char* in = &byte;
+    char* out = expected;
+    std::size_t in_size = 1;
+    std::size_t out_size = sizeof expected;
+    ASSERT_NE(iconv(system, &in, &in_size, &out, &out_size), static_cast<std::size_t>(-1));
+    std::string shown;
+    screen.convert(std::string(1, byte), shown);
+    EXPECT_EQ(shown, std::string(expected, static_cast<std::size_t>(out - expected)))
+        << "byte " << value;
+    std::string typed;
+    keys.convert(shown, typed);
+    EXPECT_EQ(typed, std::string(1, byte)) << "byte " << value;
+  }
+  iconv_close(system);
+}
 
 TEST(Converter, WaitingBytesShowNothingYet) {
-  cp866run::t_converter converter("CP866", "UTF-8");
+  t_converter converter(to_cp866, "UTF-8");
   std::string out;
   converter.convert("\xd0", out);
   EXPECT_EQ(out, "");
@@ -75,8 +112,8 @@ TEST(Converter, WaitingBytesShowNothingYet) {
 }
 
 TEST(Converter, RefusesACharacterSetThatIconvLacks) {
-  EXPECT_THROW(cp866run::t_converter("UTF-8", "NO-SUCH-CHARSET"), std::system_error);
-  EXPECT_THROW(cp866run::t_converter("NO-SUCH-CHARSET", "CP866"), std::system_error);
+  EXPECT_THROW(t_converter(to_terminal, "NO-SUCH-CHARSET"), std::system_error);
+  EXPECT_THROW(t_converter(to_cp866, "NO-SUCH-CHARSET"), std::system_error);
 }
 
 }  // namespace
