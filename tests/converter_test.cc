@@ -69,8 +69,27 @@ INSTANTIATE_TEST_SUITE_P(
                "1?2"},
         t_case{to_cp866, "UTF-8", {"\xf0\x9f", "\x98\x80", "ж"}, "?\xa6"},
         // A lead byte followed by one that cannot continue it: the lead alone is wrong.
-        t_case{to_cp866, "UTF-8", {"\xd0", "1"}, "?1"},
-        // Another terminal character set (through iconv), and one with no Cyrillic letters.
+        t_case{to_cp866, "UTF-8", {"\xd0", "1"}, "?1"}));
+
+// Other terminal character sets go through iconv, which may not have them (a static program under
+// an emulator finds no modules of its own system's iconv): there the cases are skipped.
+class IconvConverterCases : public testing::TestWithParam<t_case> {};
+
+TEST_P(IconvConverterCases, ConvertsTheWholeStream) {
+  const t_case& c = GetParam();
+  iconv_t probe = iconv_open("UTF-32LE", c.charset);
+  if (probe == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "iconv has no " << c.charset;
+  iconv_close(probe);
+  t_converter converter(c.direction, c.charset);
+  std::string out;
+  for (const std::string& piece : c.pieces) converter.convert(piece, out);
+  EXPECT_EQ(out, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converter, IconvConverterCases,
+    testing::Values(
+        // KOI8-R, one with no Cyrillic letters, and one whose characters are two bytes long.
         t_case{to_terminal, "KOI8-R", {"\xa0\x81"}, "\xc1\xe2"},
         t_case{to_cp866, "KOI8-R", {"\xc1\xe2"}, "\xa0\x81"},
         t_case{to_terminal, "ANSI_X3.4-1968", {"\xa0=1"}, "?=1"},
