@@ -28,10 +28,8 @@
 namespace cp866run {
 namespace {
 
-// Signals that end the launcher, as they would a program at the terminal: each hangs up the
-// program and restores the terminal first.
-constexpr int k_ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-// Signals that the loop hears of through the pipe below.
+// Signals that the loop hears of through the pipe below. The first four end the launcher, as they
+// would a program at the terminal, each after hanging up the program and restoring the terminal.
 constexpr int k_heard_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCHLD, SIGWINCH};
 // Keys typed ahead of a program that does not read them wait in memory up to this much; then the
 // launcher stops reading the terminal until the program catches up.
