@@ -51,6 +51,13 @@ function(console_program name)
     web_program(${name})
     return()
   endif()
+  console_install_executable(${name})
+endfunction()
+
+# console_install_executable(<name>): the executable target <name> of the current folder linked,
+# stripped and installed as the programs are, with its manual page <name>.1.in. The programs use
+# it, and so does the launcher cp866run.
+function(console_install_executable name)
   target_link_options(${name} PRIVATE ${console_static_link_option})
 
   # On Windows the programs stand at the top of the installation, beside their guide: a user

@@ -6,11 +6,11 @@
 #   cmake --workflow --preset windows-package          # Windows: build/windows-package/*.zip
 #   cmake --workflow --preset web-package              # the page: build/web/*.zip
 #
-# The .deb holds the programs in /usr/bin, the manual pages, and in /usr/share/doc/<package>/ the
-# licence in Debian's machine-readable copyright format, the Debian changelog made from
-# CHANGELOG.md, and the README; its lintian overrides say why the programs are static. Those
-# Debian files are installed only where CONSOLE_DEBIAN_PACKAGE is on, by default on Linux where
-# dpkg-deb is found; elsewhere the installation has the plain LICENSE beside the README, and cpack
+# The .deb holds the programs and the launcher cp866run in /usr/bin, the manual pages, and in
+# /usr/share/doc/<package>/ the licence in Debian's machine-readable copyright format, the Debian
+# changelog made from CHANGELOG.md, and the README; its lintian overrides say why the programs
+# are static. Those Debian files are installed only where CONSOLE_DEBIAN_PACKAGE is on, by default
+# on Linux where dpkg-deb is found; elsewhere the installation has the plain LICENSE beside the README, and cpack
 # makes a .tar.gz. The .zip is for Windows users: the three .exe, LICENSE.txt and README.txt (a
 # user's guide, not the developers' README), as text with CR LF line ends, in one folder. The
 # page's .zip is its folder of static files (see web/CMakeLists.txt), its licence and xterm.js's
@@ -42,8 +42,8 @@ in or from a built-in generator that gives the same values on every run:
    before its even values;
  - ascsort sorts ten integers into ascending order;
  - palinum counts the palindromic numbers among ten integers.
-They write CP866 text with CR LF line ends; luit shows it on a UTF-8
-terminal (the luit package: the older luit of x11-utils knows no CP866).]=])
+They write CP866 text with CR LF line ends; the launcher cp866run, in the
+package too, shows it at a UTF-8 terminal: cp866run palinum.]=])
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 
 # The modes in the packages: fixed, whatever the umask (see package_modes.cmake).
@@ -136,7 +136,6 @@ else()
   set(CPACK_DEBIAN_PACKAGE_RELEASE ${CONSOLE_DEBIAN_REVISION})
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_SUGGESTS luit)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   if(CMAKE_CROSSCOMPILING)
     # The target's architecture, not the build machine's that cpack would take (arm64, not amd64).
