@@ -6,6 +6,7 @@
 #include "cp866run/launcher.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -16,7 +17,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -286,6 +289,28 @@ bool is_cp866(const char* charset) {
     if (strcasecmp(charset, name) == 0) return true;
   }
   return false;
+}
+
+std::string charset_of_locale_name(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return "";
+  std::string_view charset = name.substr(dot + 1);
+  charset = charset.substr(0, charset.find('@'));
+  // The C library's own spelling in locale names; iconv and the converter take the usual one.
+  if (charset.size() == 4 && strncasecmp(charset.data(), "utf8", 4) == 0) return "UTF-8";
+  return std::string(charset);
+}
+
+std::string terminal_charset() {
+  if (std::setlocale(LC_ALL, "") != nullptr) return nl_langinfo(CODESET);
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* name = std::getenv(variable);
+    if (name == nullptr || *name == '\0') continue;
+    std::string charset = charset_of_locale_name(name);
+    if (!charset.empty()) return charset;
+    break;  // the locale that counts names no character set
+  }
+  return nl_langinfo(CODESET);
 }
 
 int exec_program(char** argv) {

@@ -2,10 +2,23 @@
 // Starting a program so that its CP866 text reads right at the terminal it is started from.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace cp866run {
 
 /// Whether iconv's name of a character set (nl_langinfo(CODESET)) is CP866's.
 bool is_cp866(const char* charset);
+
+/// The character set that a locale's name gives (`ru_RU.UTF-8@euro` gives `UTF-8`), or "" when the
+/// name gives none (`C`, `POSIX`, `ru_RU`).
+std::string charset_of_locale_name(std::string_view name);
+
+/// The terminal's character set: the environment's locale as the C library takes it
+/// (setlocale(LC_ALL, "") and nl_langinfo(CODESET)). Where the system lacks that locale (a UTF-8
+/// terminal whose locale was never generated here, say), the set that the locale's name gives, as
+/// LC_ALL, LC_CTYPE or LANG names it, the first one set; only failing that the C library's ASCII.
+std::string terminal_charset();
 
 /// Replaces the process with the program argv[0] (searched for on PATH), its arguments the rest
 /// of the null-terminated argv. Returns only when that fails, having said why on standard error:
