@@ -10,7 +10,7 @@
 // through it (output() for the program's, its own echo for the rest), and redraws the line in
 // place on every edit, across the rows it wraps over. Nothing here touches the page: the same
 // code runs under Node in the tests (tests/web/line-input-test.js).
-/* exported LineInput */
+/* exported LineInput, cp866Encode */
 'use strict';
 
 // CP 866 both ways: ASCII below 0x80 and the browser's own decoder above (Node's decoder, from
@@ -53,6 +53,7 @@ function cp866Decode(bytes) {
 function splitKeys(data) {
   const keys = [];
   for (let at = 0; at < data.length;) {
+    // eslint-disable-next-line no-control-regex -- the escape sequences of keys
     const found = /^\x1b(?:\[([0-9;]*)([\x40-\x7e])|O([\x40-\x7e]))/.exec(data.slice(at, at + 16));
     if (found) {
       const [sequence, parameters, final, ss3] = found;

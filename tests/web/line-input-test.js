@@ -24,6 +24,7 @@ class Screen {
 
   write(text) {
     for (let at = 0; at < text.length; at += 1) {
+      // eslint-disable-next-line no-control-regex -- the escape sequences of the echo
       const csi = /^\x1b\[(\d*)([ABGJ])/.exec(text.slice(at, at + 12));
       if (csi) {
         const count = Number(csi[1] || 1);
