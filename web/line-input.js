@@ -17,7 +17,9 @@
 // ICU, swaps a few control bytes that the browser's leaves as ASCII).
 const cp866Characters = String.fromCharCode(...Array(128).keys()) +
   new TextDecoder('ibm866').decode(Uint8Array.from({ length: 128 }, (_, byte) => 0x80 + byte));
-const cp866Bytes = new Map([...cp866Characters].map((character, byte) => [character, byte]));
+// The byte of each UTF-16 code unit; -1 where CP 866 has none.
+const cp866Bytes = new Int16Array(0x10000).fill(-1);
+for (let byte = 0; byte < 256; byte += 1) cp866Bytes[cp866Characters.charCodeAt(byte)] = byte;
 const questionMark = 0x3f;
 const lineEnd = [0x0d, 0x0a];
 const tab = 0x09;
@@ -36,13 +38,24 @@ const controlKeys = {
 
 /** The bytes of a text in CP 866; a character that CP 866 lacks becomes '?'. */
 function cp866Encode(text) {
-  return Array.from(text, (character) => cp866Bytes.get(character) ?? questionMark);
+  const bytes = [];
+  for (let at = 0; at < text.length; at += 1) {
+    const unit = text.charCodeAt(at);
+    const byte = cp866Bytes[unit];
+    bytes.push(byte >= 0 ? byte : questionMark);
+    // A character outside the 16-bit plane is one '?', not two.
+    if (unit >= 0xd800 && unit < 0xdc00 && at + 1 < text.length) at += 1;
+  }
+  return bytes;
 }
 
 function cp866Decode(bytes) {
-  let text = '';
-  for (const byte of bytes) text += cp866Characters[byte];
-  return text;
+  const parts = [];
+  for (let at = 0; at < bytes.length; at += 4096) {
+    parts.push(String.fromCharCode(...bytes.slice(at, at + 4096).map(
+      (byte) => cp866Characters.charCodeAt(byte))));
+  }
+  return parts.join('');
 }
 
 /**
@@ -95,8 +108,9 @@ class LineInput {
     this.pending = null;  // a read that waits: its size and its promise's resolve
     this.replayText = '';  // a link's input, handed a line at a time as the program reads
     this.replayAt = 0;
-    this.typedLines = [];  // the lines handed, as text, for the link to this run
-    this.typedCount = 0;  // their length
+    this.replayMarks = {};
+    this.typedCount = 0;  // the bytes of the lines handed (history), a line end each
+    this.queue = [];  // keys and pastes not yet taken: a long paste is taken a part at a time
     this.shown = '';  // echo collected while keys are taken, shown once they all are
     this.sliceStart = 0;  // when the reads served without a pause began (see serve)
     // The screen: the column where the program's output left the cursor (the terminal's width
@@ -104,19 +118,13 @@ class LineInput {
     // the cells its characters fill, and the cursor's row (from the line's first) and column.
     this.column = 0;
     this.start = 0;
-    this.cells = [];
     this.places = [0];  // where each character of the line starts, counted in cells
     this.at = { row: 0, x: 0 };
   }
 
   /** Keys from the terminal: one key, or several that came at once (not a paste). */
   keys(data) {
-    if (this.ended) return;
-    for (const key of splitKeys(data)) {
-      if (this.ended) break;
-      this.key(key);
-    }
-    this.flush();
+    this.take({ keys: data, at: 0 });
   }
 
   /**
@@ -124,24 +132,57 @@ class LineInput {
    * line, and a Ctrl+Z at the start of a line ends the input as the key does.
    */
   paste(text) {
-    let at = 0;
-    while (at < text.length && !this.ended) at = this.pasteLine(text, at);
+    this.take({ paste: text, at: 0 });
+  }
+
+  take(item) {
+    this.queue.push(item);
+    if (this.queue.length === 1) this.work();
+  }
+
+  /**
+   * Takes keys and pastes in order. A paste is taken a part at a time: after 20 ms the rest waits
+   * for the next task, so that its echo shows and the program reads while a long one is taken.
+   */
+  work() {
+    const until = Date.now() + 20;
+    while (this.queue.length > 0) {
+      const item = this.queue[0];
+      if (item.keys !== undefined) {
+        for (const key of splitKeys(item.keys)) {
+          if (!this.ended) this.key(key);
+        }
+      } else {
+        while (item.at < item.paste.length && !this.ended && Date.now() <= until) {
+          item.at = this.pastePart(item.paste, item.at);
+        }
+        if (item.at < item.paste.length && !this.ended) {
+          this.flush();
+          setTimeout(() => this.work());
+          return;
+        }
+      }
+      this.queue.shift();
+    }
     this.flush();
   }
 
-  /** Types text[at ...] up to its line end and hands it; gives where the next line starts. */
-  pasteLine(text, at) {
+  /**
+   * Types text[at ...] up to its line end, or a long part of it, and hands the line at its end;
+   * gives where the rest starts.
+   */
+  pastePart(text, at) {
     if (this.line.length === 0 && text[at] === '\x1a') {
       this.endInput('^Z');
       return text.length;
     }
-    const found = /\r\n|\r|\n/g;
-    found.lastIndex = at;
-    const end = found.exec(text);
-    this.insert(cp866Encode(text.slice(at, end ? end.index : text.length)));
-    if (!end) return text.length;
+    const stop = Math.min(text.length, at + 65536);
+    let end = at;
+    while (end < stop && text[end] !== '\n' && text[end] !== '\r') end += 1;
+    this.insert(cp866Encode(text.slice(at, end)));
+    if (end === stop) return end;
     this.enter();
-    return end.index + end[0].length;
+    return end + (text.startsWith('\r\n', end) ? 2 : 1);
   }
 
   /**
@@ -151,6 +192,7 @@ class LineInput {
   replay(text) {
     this.replayText = text;
     this.replayAt = 0;
+    this.replayMarks = {};
     this.serve();
   }
 
@@ -165,7 +207,8 @@ class LineInput {
   /** The input given so far, as the link to this run gives it again: each line ends in LF. */
   typed() {
     const rest = this.replayText.slice(this.replayAt);
-    return this.typedLines.join('') + (this.ended && !rest ? '\x1a' : '') + rest;
+    return this.history.map((line) => `${cp866Decode(line)}\n`).join('') +
+      (this.ended && !rest ? '\x1a' : '') + rest;
   }
 
   /** The number of bytes of input given so far, for a size limit. */
@@ -203,10 +246,11 @@ class LineInput {
 
   enter() {
     this.shown += `${this.moveTo(this.places[this.line.length])}\r\n`;
-    this.handed.push(Uint8Array.from([...this.line, ...lineEnd]));
-    const typed = `${cp866Decode(this.line)}\n`;
-    this.typedLines.push(typed);
-    this.typedCount += typed.length;
+    const handed = new Uint8Array(this.line.length + lineEnd.length);
+    handed.set(this.line);
+    handed.set(lineEnd, this.line.length);
+    this.handed.push(handed);
+    this.typedCount += this.line.length + 1;
     this.history.push(this.line);
     this.browsing = this.history.length;
     this.draft = [];
@@ -265,7 +309,6 @@ class LineInput {
   startLine() {
     const width = this.columns();
     this.start = this.column;
-    this.cells = [];
     this.places = [this.start];
     this.at = { row: 0, x: Math.min(this.column, width) };
   }
@@ -276,17 +319,20 @@ class LineInput {
    */
   redraw(from, cursor) {
     const width = this.columns();
-    const oldEnd = this.places[this.cells.length];
+    const oldEnd = this.places[this.places.length - 1];
     let echo = this.moveTo(this.places[from]);
-    this.cells.length = from;
     this.places.length = from + 1;
-    let text = '';
+    const cells = [];
+    let place = this.places[from];
     for (let index = from; index < this.line.length; index += 1) {
-      const cell = this.cellOf(this.line[index], this.places[index] % width, width);
-      this.cells.push(cell);
-      this.places.push(this.places[index] + cell.length);
-      text += cell;
+      const byte = this.line[index];
+      const cell = byte >= 0x20 && byte !== 0x7f ? cp866Characters[byte] :
+        this.cellOf(byte, place % width, width);
+      cells.push(cell);
+      place += cell.length;
+      this.places.push(place);
     }
+    const text = cells.join('');
     const end = this.places[this.line.length];
     if (text) {
       echo += text;
@@ -337,6 +383,27 @@ class LineInput {
     this.shown = '';
   }
 
+  /** The end of the replay's next line, after its line end; the replay goes on from there. */
+  replayLineEnd() {
+    const text = this.replayText;
+    const from = this.replayAt;
+    let next = text.length;
+    // Ctrl+Z at a line start ends the input: nothing after it is taken.
+    if (text[from] !== '\x1a') {
+      // The next LF and CR, each looked for again only once passed.
+      for (const mark of ['\n', '\r']) {
+        if (!(this.replayMarks[mark] >= from)) {
+          const found = text.indexOf(mark, from);
+          this.replayMarks[mark] = found >= 0 ? found : Infinity;
+        }
+      }
+      const end = Math.min(this.replayMarks['\n'], this.replayMarks['\r']);
+      if (end !== Infinity) next = text.startsWith('\r\n', end) ? end + 2 : end + 1;
+    }
+    this.replayAt = next;
+    return next;
+  }
+
   /** The program's read: a promise of at most `size` bytes, up to one line; none at the end. */
   read(size) {
     return new Promise((resolve) => {
@@ -351,11 +418,10 @@ class LineInput {
 
   serve() {
     if (!this.pending) return;
-    if (this.next === this.handed.length && !this.ended &&
+    if (this.next === this.handed.length && !this.ended && this.queue.length === 0 &&
       this.replayAt < this.replayText.length) {
-      this.replayAt = this.pasteLine(this.replayText, this.replayAt);
+      this.paste(this.replayText.slice(this.replayAt, this.replayLineEnd()));
       if (this.replayAt === this.replayText.length) this.replayText = '';
-      this.flush();
       if (!this.pending) return;  // handed and read already, as the line was handed
     }
     const { size, resolve } = this.pending;

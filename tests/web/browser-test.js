@@ -52,8 +52,9 @@ function withBrowser(body) {
   return withChromium(process.env.CHROMIUM || '/usr/bin/chromium', body);
 }
 
-async function openPage(browser, work, query, from = pageDir) {
+async function openPage(browser, work, query, from = pageDir, atStart = null) {
   const page = await browser.newPage();
+  if (atStart) await page.evaluateOnNewDocument(atStart);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
@@ -412,25 +413,37 @@ const cases = {
 
   async large(open) {
     const figures = [];
-    // Times from the navigation's start: the first row of the echo, and the end of the run.
-    const timed = async (page, marker) => page.evaluate((text) => new Promise((resolve) => {
-      const times = {};
+    // The times, from the navigation's start, of what the page showed (the rows drawn on the
+    // screen), looked at every frame from the document's start on: the link's first echo, the first change of the screen after
+    // a paste, and the end of the run.
+    const watch = () => {
+      const seen = {};
+      window.seen = seen;
       const look = () => {
+        const rows = document.querySelector('.xterm-rows');
+        const text = rows ? rows.textContent : '';
+        const status = document.getElementById('status');
         const now = performance.now();
-        const rows = document.querySelector('.xterm-accessibility-tree');
-        if (!times.echo && rows && rows.textContent.includes(text)) times.echo = now;
-        if (!times.end && document.getElementById('status').dataset.exitStatus) times.end = now;
-        if (times.echo && times.end) resolve(times);
-        else requestAnimationFrame(look);
+        if (!seen.sevens && text.includes('7777777777')) seen.sevens = now;
+        if (seen.pasted && !seen.changed && text !== seen.before) seen.changed = now;
+        if (!seen.end && status && status.dataset.exitStatus) seen.end = now;
+        requestAnimationFrame(look);
       };
       look();
-    }), marker);
+    };
+    const times = async (page, what) => {
+      await waitFor(`the end of the ${what}`, async () =>
+        ({ ok: await page.evaluate(() => window.seen.end !== undefined), shown: await screen(page) }));
+      return page.evaluate(() => window.seen);
+    };
+    const ms = (time) => (time === undefined ? 'never' : `${Math.round(time)} ms`);
 
     const digits = '7'.repeat(1000000);
-    const page = await open(`?program=palinum&input=1%0A${digits}%0A%0A`);
-    const times = await timed(page, '7777777777');
-    figures.push(`1 MB link, one line: first echo ${Math.round(times.echo)} ms, ` +
-      `end ${Math.round(times.end)} ms after the navigation's start`);
+    const page = await open(`?program=palinum&input=1%0A${digits}%0A%0A`, pageDir, watch);
+    const link = await times(page, 'run of a 1 MB link');
+    figures.push(`1 MB link, one line: first echo ${ms(link.sevens)}, end ${ms(link.end)} ` +
+      'after the navigation\'s start');
+    if (!link.sevens) fail(`the echo of a 1 MB link is not on the screen:\n${await screen(page)}`);
     const linkShown = await page.$eval('#link', (anchor) => !anchor.hidden);
     const noteShown = await page.$eval('#link-note', (note) => !note.hidden);
     if (linkShown || !noteShown) fail('a 1 MB input is offered as a link');
@@ -439,15 +452,16 @@ const cases = {
       fail(`the input downloaded is ${input.length} bytes`);
     }
 
-    const lines = `${'  \n'.repeat(349000)}2\n\n`;
-    const pasted = await open('?program=palinum');
+    const pasted = await open('?program=palinum', pageDir, watch);
     await waitForState(pasted, 'waiting');
-    const start = await pasted.evaluate(() => performance.now());
-    const finished = timed(pasted, '  ');
-    await paste(pasted, lines);
-    const pasteTimes = await finished;
-    figures.push(`1 MB paste, 349,000 lines: first echo ${Math.round(pasteTimes.echo - start)} ms, ` +
-      `end ${Math.round(pasteTimes.end - start)} ms after the paste`);
+    await pasted.evaluate(() => {
+      window.seen.before = document.querySelector('.xterm-rows').textContent;
+      window.seen.pasted = performance.now();
+    });
+    await paste(pasted, `${'  \n'.repeat(349000)}2\n\n`);
+    const lines = await times(pasted, 'paste of 349,000 lines');
+    figures.push(`1 MB paste, 349,000 lines: first echo ${ms(lines.changed - lines.pasted)}, ` +
+      `end ${ms(lines.end - lines.pasted)} after the paste`);
     await expectGolden(pasted, 'palinum/generated');
     for (const figure of figures) console.log(`browser-test.js: ${figure}`);
   },
@@ -459,7 +473,7 @@ if (!cases[kind]) {
   process.exit(2);
 }
 withBrowser((browser, work) => cases[kind](
-  (query, from) => openPage(browser, work, query, from), program, work)).then(
+  (query, from, atStart) => openPage(browser, work, query, from, atStart), program, work)).then(
   () => console.log(`browser-test.js: ${caseName} passed`),
   (error) => {
     console.error(`browser-test.js: ${caseName} failed: ${error.message}`);

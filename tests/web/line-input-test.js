@@ -238,4 +238,12 @@ async function replays() {
   return failures;
 }
 
-main();
+let finished = false;
+main().then(() => { finished = true; });
+// A read that is never answered leaves nothing to run: that is a failure too, not a silent end.
+process.on('exit', () => {
+  if (!finished) {
+    console.error('line-input-test.js: a read was never answered');
+    process.exitCode = 1;
+  }
+});
