@@ -225,4 +225,5 @@ if (programs.includes(askedProgram)) {
   setStatus('unknown', `Нет программы «${askedProgram}»; есть ${programs.join(', ')}. ` +
     `(No program '${askedProgram}'; there are ${programs.join(', ')}.)`);
   link.removeAttribute('href');
+  link.hidden = true;
 }
