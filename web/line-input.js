@@ -4,6 +4,8 @@
 // encoded to CP 866: every byte the line holds, control bytes included, reaches the program.
 // Lines handed and not yet read wait in order, so that a paste of several lines gives several
 // answers. Ctrl+Z (or Ctrl+D) at the start of a line ends the input: every later read gets nothing.
+// A paste is typed as it is, a part at a time when it is long; a link's input is replayed a line
+// at a time, each when the program reads with nothing left, so that it looks as the run typed.
 //
 // The echo is drawn on the terminal's screen with the cursor moves of a VT terminal (xterm.js):
 // the line input knows where its line starts because every text that goes to the screen passes
@@ -107,15 +109,15 @@ class LineInput {
     this.ended = false;  // Ctrl+Z or Ctrl+D at the start of a line: no more input
     this.pending = null;  // a read that waits: its size and its promise's resolve
     this.replayText = '';  // a link's input, handed a line at a time as the program reads
-    this.replayAt = 0;
-    this.replayMarks = {};
+    this.replayAt = 0;  // where its next line starts
+    this.replayMarks = {};  // where its next LF and CR are, once looked for
     this.typedCount = 0;  // the bytes of the lines handed (history), a line end each
     this.queue = [];  // keys and pastes not yet taken: a long paste is taken a part at a time
     this.shown = '';  // echo collected while keys are taken, shown once they all are
     this.sliceStart = 0;  // when the reads served without a pause began (see serve)
     // The screen: the column where the program's output left the cursor (the terminal's width
     // when a row was filled and the next character goes to the next row), where the line starts,
-    // the cells its characters fill, and the cursor's row (from the line's first) and column.
+    // and the cursor's row (counted from the line's first) and column.
     this.column = 0;
     this.start = 0;
     this.places = [0];  // where each character of the line starts, counted in cells
@@ -124,7 +126,7 @@ class LineInput {
 
   /** Keys from the terminal: one key, or several that came at once (not a paste). */
   keys(data) {
-    this.take({ keys: data, at: 0 });
+    this.take({ keys: data });
   }
 
   /**
