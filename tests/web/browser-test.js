@@ -4,11 +4,16 @@
 //
 //   node tests/web/browser-test.js <case> <page dir> <tests dir> <README> [<screenshot>]
 //
+// Each case is a function of open(query[, page dir, script at the document's start]), which opens
+// the page in a new tab and gives puppeteer's Page; the page is driven only through standard DOM
+// events and page.keyboard.
+//
 // Cases:
 //   session.<program>  types the README's session of the program (tests/sessions/<program>.txt,
 //                      read as tests/terminal-session reads it); the terminal must show it word
-//                      for word, then Enter ends the program with exit status 0. session.palinum
-//                      takes the README's screenshot when one is named.
+//                      for word, the status telling the wait for each answer and for the last
+//                      Enter, which ends the program with exit status 0. session.palinum takes
+//                      the README's screenshot when one is named.
 //   failure            types the answers of a golden case that ends in the failure report, each
 //                      after a slip taken back with Backspace; the report is on the screen, the
 //                      exit status 1, and the downloads of standard output and error are the
@@ -17,7 +22,7 @@
 //   end-of-input       palinum's first four answers pasted at once, then Ctrl+Z; Ctrl+D at
 //                      ascsort's menu: the input ends there, with the golden case's bytes and exit
 //                      status.
-//   link           index.html?program=palinum&input=2%0A%0A, a link as the README shows one,
+//   link               index.html?program=palinum&input=2%0A%0A, a link as the README shows one,
 //                      runs the generated palinum to its end; Tab then takes the keyboard out of
 //                      the terminal to the page's next control. Then ascsort, picked and started
 //                      from the keyboard without a reload, runs to its end as well.
@@ -25,15 +30,16 @@
 //                      terminal shows the README's text, each answer after its question.
 //   control-bytes      a link with TAB, NUL and form feed in palinum's answers: the program reads
 //                      12, 1 and 5, the echo shows them, and the page's link gives the same input.
-//   editing            Left, Home, Delete, Escape, Insert and Up in palinum's answers.
+//   editing            Left, Right, Home, End, Delete, Backspace, Escape, Insert, Up and Down in
+//                      palinum's answers, and Tab out of the terminal and back in mid-line.
 //   clipboard          Ctrl+V types nothing and the paste that the browser then gives is typed;
 //                      Ctrl+C copies the selection, and with none does nothing.
 //   states             the status line through a run (waiting for input, for the last Enter,
 //                      ended), an unknown program, a script that is not there, an exception in
 //                      a run; the focus and the file after a download.
-//   large              a 1 MB link and a 1 MB paste of 349,000 lines: the first echo and the end
-//                      (printed, in ms from the navigation or the paste), and the link replaced by
-//                      the input as a download.
+//   large              a 1 MB link and a 1 MB paste of 349,000 lines run to their end; the times
+//                      of the first echo and of the end are printed (figures, not checked), and
+//                      the link is replaced by the input as a download.
 //
 // The terminal's text is read from xterm.js's accessibility tree (screen reader mode), which
 // follows the screen within a second.
