@@ -142,13 +142,14 @@ function fail(message) {
   throw new Error(message);
 }
 
-/** Whether a report matches a golden .err, as tests/golden_run.cmake matches every one. */
+/** Whether a report matches a golden .err, as tests/report_matches.cmake matches every one. */
 function reportMatches(report, golden, program, work) {
   const file = path.join(work, 'report.err');
   fs.writeFileSync(file, report, 'latin1');
   try {
     execFileSync(process.env.CMAKE || 'cmake', [`-DREPORT=${file}`, `-DCASE=${golden}`,
-      `-DPROGRAM=${program}.js`, '-P', path.join(testsDir, 'golden_run.cmake')], { stdio: 'pipe' });
+      `-DPROGRAM=${program}.js`, '-P', path.join(testsDir, 'report_matches.cmake')],
+    { stdio: 'pipe' });
     return true;
   } catch {
     return false;
