@@ -143,7 +143,8 @@ async function start(name, given) {
     writeOutput: show,
     writeError: show,
     exit: (code) => ended(thisRun, code),
-    failed: (error) => failed(thisRun, `остановлена ошибкой (stopped by an error): ${error.message}`),
+    failed: (error) =>
+      failed(thisRun, `остановлена ошибкой (stopped by an error): ${error.message}`),
   });
   terminal.focus();
 }

@@ -207,7 +207,8 @@ function state(page) {
 async function waitForState(page, expected) {
   await waitFor(`the status should be ${expected}`, async () => {
     const now = await state(page);
-    return { ok: now === expected, shown: `${now}: ${await page.$eval('#status', (s) => s.textContent)}` };
+    const text = await page.$eval('#status', (status) => status.textContent);
+    return { ok: now === expected, shown: `${now}: ${text}` };
   });
 }
 
@@ -364,7 +365,8 @@ const cases = {
     const copied = await page.evaluate(() => window.copied);
     if (copied.join() !== 'Выберите с') fail(`Ctrl+C copied ${JSON.stringify(copied)}`);
     await typeLine(page, '7');
-    await waitForScreen(page, '', (shown) => shown.endsWith('2-й элемент массива:7\n3-й элемент массива:'));
+    await waitForScreen(page, '', (shown) =>
+      shown.endsWith('2-й элемент массива:7\n3-й элемент массива:'));
   },
 
   async states(open, _, work) {
@@ -421,8 +423,9 @@ const cases = {
   async large(open) {
     const figures = [];
     // The times, from the navigation's start, of what the page showed (the rows drawn on the
-    // screen), looked at every frame from the document's start on: the link's first echo, the first change of the screen after
-    // a paste, and the end of the run.
+    // screen), looked at every frame from the document's start on: the start of the page's own
+    // script (the status line's first state), the link's first echo, the first change of the
+    // screen after a paste, and the end of the run.
     const watch = () => {
       const seen = {};
       window.seen = seen;
@@ -434,13 +437,15 @@ const cases = {
         if (!seen.sevens && text.includes('7777777777')) seen.sevens = now;
         if (seen.pasted && !seen.changed && text !== seen.before) seen.changed = now;
         if (!seen.end && status && status.dataset.exitStatus) seen.end = now;
+        if (!seen.started && status && status.dataset.state) seen.started = now;
         requestAnimationFrame(look);
       };
       look();
     };
     const times = async (page, what) => {
       await waitFor(`the end of the ${what}`, async () =>
-        ({ ok: await page.evaluate(() => window.seen.end !== undefined), shown: await screen(page) }));
+        ({ ok: await page.evaluate(() => window.seen.end !== undefined),
+          shown: await screen(page) }));
       return page.evaluate(() => window.seen);
     };
     const ms = (time) => (time === undefined ? 'never' : `${Math.round(time)} ms`);
@@ -448,8 +453,8 @@ const cases = {
     const digits = '7'.repeat(1000000);
     const page = await open(`?program=palinum&input=1%0A${digits}%0A%0A`, pageDir, watch);
     const link = await times(page, 'run of a 1 MB link');
-    figures.push(`1 MB link, one line: first echo ${ms(link.sevens)}, end ${ms(link.end)} ` +
-      'after the navigation\'s start');
+    figures.push(`1 MB link, one line: the page's script from ${ms(link.started)}, first echo ` +
+      `${ms(link.sevens)}, end ${ms(link.end)} after the navigation's start`);
     if (!link.sevens) fail(`the echo of a 1 MB link is not on the screen:\n${await screen(page)}`);
     const linkShown = await page.$eval('#link', (anchor) => !anchor.hidden);
     const noteShown = await page.$eval('#link-note', (note) => !note.hidden);
