@@ -18,9 +18,10 @@ EM_JS(int, host_output_is_device, (), {
   return Module.consoleHost.stdoutKind === 'character_device' ? 1 : 0;
 });
 
-// The next bytes of standard input, at most `size`; 0 at the end of the input.
+// The next bytes of standard input, at most `size`; 0 at the end of the input. Bytes past `size`
+// that the host gives all the same are not taken: the buffer has room for `size`.
 EM_ASYNC_JS(int, host_read, (char* buffer, int size), {
-  const bytes = await Module.consoleHost.read(size);
+  const bytes = (await Module.consoleHost.read(size)).subarray(0, size);
   HEAPU8.set(bytes, buffer);
   return bytes.length;
 });

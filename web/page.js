@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: MIT
-// The page's controls: the terminal, the choice of program, the run and how it ended, the link
-// that types the run's input again, and the downloads of the bytes written.
+// The page's controls: the terminal, the choice of program, the run and how it stands or ended,
+// the link that types the run's input again, and the downloads of the bytes written.
 //
-// index.html?program=palinum&input=2%0A%0A starts palinum and types its input as if pasted.
-/* global Terminal, LineInput, loadProgram, startProgram */
+// index.html?program=palinum&input=2%0A%0A starts palinum and hands its input a line at a time,
+// each when the program reads, as if typed.
+/* global Terminal, LineInput, loadProgram, startProgram, cp866Encode */
 'use strict';
 
 const programs = ['oddfirst', 'ascsort', 'palinum'];
 const screenDecoder = new TextDecoder('ibm866');
+// The longest link offered: a longer address is refused by some browsers and servers, and is no
+// way to send a run on.
+const linkLimit = 65536;
 
 const picker = document.getElementById('program');
 const statusLine = document.getElementById('status');
 const link = document.getElementById('link');
+const linkNote = document.getElementById('link-note');
+const saveInput = document.getElementById('save-input');
 
 const terminal = new Terminal({
   screenReaderMode: true,
@@ -22,9 +28,21 @@ const terminal = new Terminal({
   fontFamily: 'DejaVu Sans Mono, Consolas, monospace',
 });
 terminal.open(document.getElementById('terminal'));
-// Tab moves the focus on, out of the terminal: the programs have no use for it, and the page
-// must not hold the keyboard.
-terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
+terminal.attachCustomKeyEventHandler((event) => {
+  // Tab moves the focus on, out of the terminal: the page must not hold the keyboard (Ctrl+I
+  // types a TAB).
+  if (event.key === 'Tab') return false;
+  const control = event.ctrlKey && !event.altKey && !event.metaKey;
+  const key = event.key.toLowerCase();
+  // Ctrl+V is the browser's paste, which comes to the terminal's paste handler below.
+  if (control && key === 'v') return false;
+  // Ctrl+C copies the selection, as the browser does; with none it does nothing.
+  if (control && key === 'c') {
+    if (!terminal.hasSelection()) event.preventDefault();
+    return false;
+  }
+  return true;
+});
 
 // What goes to the terminal within one task is written to it at once, in the order given: xterm.js
 // takes one large write far faster than thousands of small ones (a pasted 255 x 255 matrix makes
@@ -40,76 +58,154 @@ function writeToScreen() {
 }
 
 // The run on screen; a run replaced by a new one is left waiting for ever and shows nothing more.
+// Its state: loading, running, waiting (for a line), waiting-enter (for the Enter that ends every
+// program), exited, failed.
 let run = null;
 
+function takesKeys() {
+  return run && !['exited', 'failed'].includes(run.state);
+}
+
 terminal.onData((data) => {
-  if (!run || run.exitCode !== null) return;
+  if (!takesKeys()) return;
   run.input.keys(data);
   showLink();
 });
 
-async function start(name, typed) {
-  const input = new LineInput(toScreen);
-  const thisRun = { name, input, exitCode: null, bytes: null };
+// A paste is the line input's, never xterm.js's keys: every character of it is typed as it is.
+document.getElementById('terminal').addEventListener('paste', (event) => {
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  if (!takesKeys()) return;
+  run.input.paste(event.clipboardData.getData('text/plain'));
+  showLink();
+}, true);
+
+function setStatus(state, text) {
+  statusLine.dataset.state = state;
+  statusLine.textContent = text;
+}
+
+function newState(thisRun, state) {
+  thisRun.state = state;
+  if (run !== thisRun) return;
+  const texts = {
+    loading: 'загружается (loading)',
+    running: 'работает (running)',
+    waiting: 'ждёт ввода (waiting for input)',
+    'waiting-enter': 'ждёт Enter, чтобы завершиться (waiting for Enter to end)',
+  };
+  setStatus(state, `${thisRun.name}: ${texts[state]}`);
+}
+
+async function start(name, given) {
+  const thisRun = { name, input: null, state: null, bytes: null, lastShown: '' };
+  const input = new LineInput({
+    echo: toScreen,
+    columns: () => terminal.cols,
+    // The programs ask with a colon at the end of the question; a read after anything else is
+    // the wait for Enter that ends every program.
+    waiting: (isWaiting) => {
+      if (thisRun.state === 'failed' || thisRun.state === 'exited') return;
+      const state = isWaiting ? (thisRun.lastShown === ':' ? 'waiting' : 'waiting-enter') :
+        'running';
+      if (state !== thisRun.state) newState(thisRun, state);
+    },
+  });
+  thisRun.input = input;
   run = thisRun;
   forScreen = [];
   terminal.reset();
   picker.value = name;
   delete statusLine.dataset.exitStatus;
-  statusLine.textContent = `${name}: работает (running)`;
-  link.href = `index.html?program=${name}&input=${encodeURIComponent(typed)}`;
+  statusLine.dataset.program = name;
+  newState(thisRun, 'loading');
+  input.replay(given);
+  showLink();
   let factory;
   try {
     factory = await loadProgram(name);
   } catch (error) {
-    statusLine.textContent = `${name}: не загружена (${error.message})`;
+    failed(thisRun, `не загружена (not loaded): ${error.message}`);
     return;
   }
   if (run !== thisRun) return;
+  newState(thisRun, 'running');
   const show = (bytes) => {
-    if (run === thisRun) toScreen(screenDecoder.decode(bytes));
-  };
-  // A link's input is pasted when the program first asks, as a person would paste it.
-  let replay = typed;
-  const read = (size) => {
-    if (replay) {
-      input.paste(replay);
-      replay = '';
-      showLink();
-    }
-    return input.read(size);
+    if (run !== thisRun) return;
+    const text = screenDecoder.decode(bytes);
+    if (text) thisRun.lastShown = text.at(-1);
+    toScreen(input.output(text));
   };
   thisRun.bytes = startProgram(factory, `${name}.js`, {
     stdoutKind: 'character_device',
-    read,
+    read: (size) => input.read(size),
     writeOutput: show,
     writeError: show,
     exit: (code) => ended(thisRun, code),
+    failed: (error) =>
+      failed(thisRun, `остановлена ошибкой (stopped by an error): ${error.message}`),
   });
   terminal.focus();
 }
 
 function ended(thisRun, code) {
-  thisRun.exitCode = code;
+  thisRun.state = 'exited';
   if (run !== thisRun) return;
   statusLine.dataset.exitStatus = String(code);
-  statusLine.textContent = code === 0
+  setStatus('exited', code === 0
     ? `${thisRun.name} завершилась: код выхода 0, нормальное завершение (exit status 0)`
-    : `${thisRun.name} завершилась с отказом: код выхода 1, отчёт выше (exit status 1, failure)`;
+    : `${thisRun.name} завершилась с отказом: код выхода 1, отчёт выше (exit status 1, failure)`);
+  showLink();
 }
+
+function failed(thisRun, what) {
+  thisRun.state = 'failed';
+  if (run !== thisRun) return;
+  setStatus('failed', `${thisRun.name}: ${what}. «Запустить» начнёт заново (Run starts again).`);
+}
+
+// An exception that nothing caught, thrown while the run on screen was resumed after a read
+// (a trap in the WebAssembly module, or an error in one of the page's calls from it), ends it.
+function uncaught(error) {
+  if (!run || !run.bytes || !takesKeys()) return;
+  const stack = String(error && error.stack);
+  if (error instanceof WebAssembly.RuntimeError || stack.includes(`${run.name}.js`)) {
+    run.bytes.fail(error);
+  }
+}
+window.addEventListener('error', (event) => uncaught(event.error));
+window.addEventListener('unhandledrejection', (event) => uncaught(event.reason));
 
 function showLink() {
-  link.href = `index.html?program=${run.name}&input=${encodeURIComponent(run.input.typed)}`;
+  if (!run) return;
+  let href = '';
+  if (run.input.typedLength() <= linkLimit) {
+    href = `index.html?program=${run.name}&input=${encodeURIComponent(run.input.typed())}`;
+  }
+  const usable = href !== '' && href.length <= linkLimit;
+  if (usable) link.href = href;
+  else link.removeAttribute('href');
+  link.hidden = !usable;
+  linkNote.hidden = usable;
+  saveInput.hidden = usable;
 }
 
-function save(which) {
-  if (!run || !run.bytes) return;
-  const url = URL.createObjectURL(new Blob([run.bytes[which]()]));
+function download(bytes, name) {
+  const url = URL.createObjectURL(new Blob([bytes]));
   const anchor = document.createElement('a');
   anchor.href = url;
-  anchor.download = `${run.name}.${which === 'stdout' ? 'out' : 'err'}`;
+  anchor.download = name;
   anchor.click();
   setTimeout(() => URL.revokeObjectURL(url), 1000);
+  // The keys go on to the run, not to the button: Enter would download again.
+  terminal.focus();
+}
+
+// The downloads are always the run on screen's, whatever the choice of program says.
+function save(which) {
+  if (!run || !run.bytes) return;
+  download(run.bytes[which](), `${run.name}.${which === 'stdout' ? 'out' : 'err'}`);
 }
 
 document.getElementById('choose').addEventListener('submit', (event) => {
@@ -118,7 +214,17 @@ document.getElementById('choose').addEventListener('submit', (event) => {
 });
 document.getElementById('save-stdout').addEventListener('click', () => save('stdout'));
 document.getElementById('save-stderr').addEventListener('click', () => save('stderr'));
+saveInput.addEventListener('click', () => {
+  if (run) download(Uint8Array.from(cp866Encode(run.input.typed())), `${run.name}.in`);
+});
 
 const asked = new URLSearchParams(location.search);
-start(programs.includes(asked.get('program')) ? asked.get('program') : programs[0],
-  asked.get('input') ?? '');
+const askedProgram = asked.get('program') ?? programs[0];
+if (programs.includes(askedProgram)) {
+  start(askedProgram, asked.get('input') ?? '');
+} else {
+  setStatus('unknown', `Нет программы «${askedProgram}»; есть ${programs.join(', ')}. ` +
+    `(No program '${askedProgram}'; there are ${programs.join(', ')}.)`);
+  link.removeAttribute('href');
+  link.hidden = true;
+}

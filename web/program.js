@@ -14,35 +14,81 @@
  *                  Uint8Array), an empty one at the end of the input;
  * host.writeOutput(bytes), host.writeError(bytes)  standard output and standard error;
  * host.exit(code)  the run has ended with exit code 0 or 1; nothing of it runs after this.
+ * host.failed(error)  the run has ended without its exit: an exception in the module or in one of
+ *                  these calls (the error), a read rejected; nothing of it reaches the host after.
  *
- * Every byte written is also kept: the result's stdout() and stderr() give all of it so far.
+ * Every byte written is also kept: the result's stdout() and stderr() give all of it so far, and
+ * its fail(error) ends the run as failed, for an error caught elsewhere (the page's own handler of
+ * exceptions that nothing caught: those thrown in a run resumed after a read).
  */
 function startProgram(factory, programFile, host) {
   const output = { stdout: [], stderr: [] };
+  let over = false;
+  const fail = (error) => {
+    if (over) return;
+    over = true;
+    host.failed(error instanceof Error ? error : new Error(String(error)));
+  };
+  const never = new Promise(() => {});
+  // A call to the host that throws ends the run; the error goes on, so that the module stops.
+  const guarded = (call) => (...args) => {
+    if (over) return;
+    try {
+      call(...args);
+    } catch (error) {
+      fail(error);
+      throw error;
+    }
+  };
   const consoleHost = {
     stdoutKind: host.stdoutKind,
-    read: (size) => host.read(size),
-    writeOutput(bytes) {
+    read(size) {
+      if (over) return never;
+      try {
+        return host.read(size).catch((error) => {
+          fail(error);
+          return never;
+        });
+      } catch (error) {
+        fail(error);
+        return never;
+      }
+    },
+    writeOutput: guarded((bytes) => {
       output.stdout.push(bytes);
       host.writeOutput(bytes);
-    },
-    writeError(bytes) {
+    }),
+    writeError: guarded((bytes) => {
       output.stderr.push(bytes);
       host.writeError(bytes);
-    },
-    exit: (code) => host.exit(code),
+    }),
+    exit: guarded((code) => {
+      over = true;
+      host.exit(code);
+    }),
   };
-  factory({
-    thisProgram: programFile,
-    consoleHost,
-    // Emscripten's own messages (none are expected) go to the developer's console, never to
-    // the program's streams.
-    print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
-  });
+  try {
+    Promise.resolve(factory({
+      thisProgram: programFile,
+      consoleHost,
+      // Emscripten's own messages (none are expected) go to the developer's console, never to
+      // the program's streams.
+      print: (text) => console.log(text),
+      printErr: (text) => console.error(text),
+      // An exception out of main, and Emscripten's abort; main's return when a read first waits
+      // (ExitStatus) is no end of the run.
+      quit: (status, error) => {
+        if (!(error && error.name === 'ExitStatus')) fail(error);
+      },
+      onAbort: (what) => fail(new Error(`aborted: ${what}`)),
+    })).catch(fail);
+  } catch (error) {
+    fail(error);
+  }
   return {
     stdout: () => joinBytes(output.stdout),
     stderr: () => joinBytes(output.stderr),
+    fail,
   };
 }
 

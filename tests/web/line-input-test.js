@@ -1,0 +1,249 @@
+#!/usr/bin/env node
+// SPDX-License-Identifier: MIT
+// The page's line input (web/line-input.js) under Node, in tables:
+//   bytes  keys typed or text pasted -> the bytes the program reads, and the echo on the screen;
+//   edit   editing keys -> the line handed, and the screen after the echo, at a narrow width where
+//          the line wraps, drawn by a small model of the terminal (xterm.js's cursor rules).
+//
+//   node tests/web/line-input-test.js
+'use strict';
+const { LineInput } = require('../../web/line-input.js');
+
+/**
+ * The screen of a VT terminal for the line input's echo: printing with the wrap that waits for
+ * the next character, CR, LF, and CSI A, B, G, J. The last row is the screen's bottom, below
+ * which CSI B cannot go, as when the terminal is full.
+ */
+class Screen {
+  constructor(width) {
+    this.width = width;
+    this.rows = [[]];
+    this.y = 0;
+    this.x = 0;
+  }
+
+  write(text) {
+    for (let at = 0; at < text.length; at += 1) {
+      // eslint-disable-next-line no-control-regex -- the escape sequences of the echo
+      const csi = /^\x1b\[(\d*)([ABGJ])/.exec(text.slice(at, at + 12));
+      if (csi) {
+        const count = Number(csi[1] || 1);
+        if (csi[2] === 'A') this.y = Math.max(0, this.y - count);
+        if (csi[2] === 'B') this.y = Math.min(this.rows.length - 1, this.y + count);
+        if (csi[2] === 'G') this.x = Math.min(count - 1, this.width - 1);
+        else this.x = Math.min(this.x, this.width - 1);
+        if (csi[2] === 'J') {
+          this.rows[this.y].length = Math.min(this.rows[this.y].length, this.x);
+          this.rows.length = this.y + 1;
+        }
+        at += csi[0].length - 1;
+      } else if (text[at] === '\x1b') {
+        throw new Error(`an escape sequence the screen does not know: ${JSON.stringify(text)}`);
+      } else if (text[at] === '\r') {
+        this.x = 0;
+      } else if (text[at] === '\n') {
+        this.down();
+        this.x = Math.min(this.x, this.width - 1);
+      } else {
+        if (this.x >= this.width) {
+          this.x = 0;
+          this.down();
+        }
+        const row = this.rows[this.y];
+        while (row.length < this.x) row.push(' ');
+        row[this.x] = text[at];
+        this.x += 1;
+      }
+    }
+  }
+
+  down() {
+    this.y += 1;
+    if (this.y === this.rows.length) this.rows.push([]);
+  }
+
+  text() {
+    return this.rows.map((row) => row.join('').trimEnd()).join('\n').trimEnd();
+  }
+}
+
+/**
+ * Runs steps against a line input: {output}, {keys}, {paste}, {replay}. Gives the bytes the
+ * program reads (every read asks for 128), the echo, and the screen.
+ */
+async function run(steps, width = 80) {
+  const screen = new Screen(width);
+  let echo = '';
+  const input = new LineInput({
+    echo: (text) => {
+      echo += text;
+      screen.write(text);
+    },
+    columns: () => width,
+  });
+  const show = (text) => screen.write(input.output(text));
+  for (const step of steps) {
+    if (step.output !== undefined) show(step.output);
+    if (step.keys !== undefined) input.keys(step.keys);
+    if (step.paste !== undefined) input.paste(step.paste);
+    if (step.replay !== undefined) input.replay(step.replay);
+  }
+  const read = [];
+  for (;;) {
+    const next = input.read(128);
+    const part = await Promise.race([next, new Promise((resolve) => setTimeout(resolve, 20))]);
+    if (!part || part.length === 0) break;
+    read.push(...part);
+  }
+  return { bytes: Buffer.from(read).toString('latin1'), echo, screen: screen.text(), input };
+}
+
+const left = '\x1b[D';
+const right = '\x1b[C';
+const up = '\x1b[A';
+const down = '\x1b[B';
+const home = '\x1b[H';
+const end = '\x1b[F';
+const del = '\x1b[3~';
+const insert = '\x1b[2~';
+const escape = '\x1b';
+const backspace = '\x7f';
+
+// Keys or a paste -> the bytes read (CP 866, as latin1 text here) and the echo.
+const bytesTable = [
+  ['TAB typed (Ctrl+I) goes on, echoed to the next tab stop', [{ keys: '12\t34\r' }],
+    '12\t34\r\n', '12      34\r\n'],
+  ['TAB pasted, its stop counted from the screen\'s column', [{ output: 'Выбор:' },
+    { paste: '12\t34\n' }], '12\t34\r\n', '12        34\r\n'],
+  ['NUL and form feed pasted go on, echoed with ^', [{ paste: '1\x002\n5\x0c6\n' }],
+    '1\x002\r\n5\x0c6\r\n', '1^@2\r\n5^L6\r\n'],
+  ['Ctrl+A typed goes on', [{ keys: '\x01x\r' }], '\x01x\r\n', '^Ax\r\n'],
+  ['Ctrl+Z in a line is a byte of the line', [{ keys: '12\x1a\r' }], '12\x1a\r\n', '12^Z\r\n'],
+  ['Ctrl+Z at a line start ends the input at once', [{ keys: '5\r\x1a7\r' }], '5\r\n',
+    '5\r\n^Z\r\n'],
+  ['Ctrl+D at a line start too; in a line it is a byte', [{ keys: '5\x04\r\x04' }],
+    '5\x04\r\n', '5^D\r\n^D\r\n'],
+  ['Ctrl+Z pasted at a line start ends the input', [{ paste: '1\n\x1a2\n' }], '1\r\n',
+    '1\r\n^Z\r\n'],
+  ['ESC typed before text is Escape and eats nothing', [{ keys: '\x1b12\r' }], '12\r\n',
+    '12\r\n'],
+  ['ESC pasted is a byte of the line', [{ paste: '\x1b1\n' }], '\x1b1\r\n', '^[1\r\n'],
+  ['A key the line input has no use for (F5) gives nothing', [{ keys: '1\x1b[15~\x1bOP2\r' }],
+    '12\r\n', '12\r\n'],
+  ['Russian letters in CP 866, others as ?', [{ paste: 'Жя€😀\n' }], '\x86\xef??\r\n',
+    'Жя??\r\n'],
+  ['Line ends LF, CR LF and CR in a paste', [{ paste: 'a\r\nb\rc\n' }], 'a\r\nb\r\nc\r\n',
+    'a\r\nb\r\nc\r\n'],
+  ['DEL pasted is a byte; Backspace typed takes one back', [{ paste: '1\x7f' },
+    { keys: `2${backspace}\r` }], '1\x7f\r\n', '1^?2\x1b[4G\x1b[J\r\n'],
+  ['Ctrl+C and Ctrl+V typed give nothing', [{ keys: '1\x03\x162\r' }], '12\r\n', '12\r\n'],
+  ['A paste of no line end waits in the line for Enter', [{ paste: '42' }, { keys: '\r' }],
+    '42\r\n', '42\r\n'],
+];
+
+// Editing keys -> the line read (without its CR LF) and the screen; width 10 makes lines wrap.
+const editTable = [
+  ['Left, then a digit goes before the last', [{ keys: `12${left}9\r` }], '192', '192'],
+  ['Home, then a sign goes first', [{ keys: `345${home}-\r` }], '-345', '-345'],
+  ['Delete takes the character under the cursor', [{ keys: `abc${left}${left}${del}\r` }],
+    'ac', 'ac'],
+  ['Home and End in their other forms', [{ keys: `bc\x1bOHa\x1b[4~d\x1b[1~\x1bOF!\r` }],
+    'abcd!', 'abcd!'],
+  ['Escape clears the line', [{ keys: `abc${escape}x\r` }], 'x', 'x'],
+  ['Insert: typed characters replace, again: insert', [{ keys: `abcd${home}${right}${insert}` +
+    `XY${insert}Z\r` }], 'aXYZd', 'aXYZd'],
+  ['Right at the end and Left at the start stay', [{ keys: `ab${right}${home}${left}-\r` }],
+    '-ab', '-ab'],
+  ['Up brings the last line back, Up again the one before', [{ keys: `1\r2\r${up}${up}\r` }],
+    '1\r\n2\r\n1', '1\n2\n1'],
+  ['Down past the newest gives back the line being typed', [{ keys: `1\r3${up}${down}\r` }],
+    '1\r\n3', '1\n3'],
+  ['Up at the oldest stays', [{ keys: `1\r${up}${up}${up}\r` }], '1\r\n1', '1\n1'],
+  ['Backspace across a wrapped line leaves nothing behind', [{ output: 'Выбор:' },
+    { keys: `abcdefgh${backspace.repeat(5)}\r` }], 'abc', 'Выбор:abc'],
+  ['A character put in early on the first row of a wrapped line', [{ output: 'Выбор:' },
+    { keys: `abcdefghij${home}${right}X\r` }], 'aXbcdefghij', 'Выбор:aXbc\ndefghij'],
+  ['A row filled to its end, then Backspace and Left', [{ output: 'Выбор:' },
+    { keys: `abcd${backspace}d${left}${right}e${home}${end}f\r` }], 'abcdef',
+  'Выбор:abcd\nef'],
+  ['A prompt that fills its row', [{ output: '0123456789' }, { keys: `ab${home}${del}c\r` }],
+    'cb', '0123456789\ncb'],
+  ['A TAB narrows when a character goes before it', [{ keys: `ab\tc${home}${right}X\r` }],
+    'aXb\tc', 'aXb     c'],
+  ['Up replaces a longer line in place', [{ output: '>' }, { keys: '1\r' }, { output: '>' },
+    { keys: `abcdefghijklm${up}\r` }], '1\r\n1', '>1\n>1'],
+  ['The program writes while a line is typed ahead: the line is shown again after it',
+    [{ keys: '7' }, { output: 'Выбор:' }, { keys: `${backspace}8\r` }], '8', '7Выбор:8'],
+];
+
+async function main() {
+  let failures = 0;
+  const check = (table, width, row) => async ([name, steps, bytes, shown]) => {
+    const result = await run(steps, width);
+    const read = row === 'edit' ? result.bytes.replace(/\r\n$/, '') : result.bytes;
+    const seen = row === 'edit' ? result.screen : result.echo;
+    if (read !== bytes || seen !== shown) {
+      failures += 1;
+      console.error(`${table}: ${name}:\n  read   ${JSON.stringify(read)}, expected ` +
+        `${JSON.stringify(bytes)}\n  ${row === 'edit' ? 'screen' : 'echo  '} ` +
+        `${JSON.stringify(seen)}, expected ${JSON.stringify(shown)}`);
+    }
+  };
+  for (const row of bytesTable) await check('bytes', 80, 'bytes')(row);
+  for (const row of editTable) await check('edit', 10, 'edit')(row);
+  failures += await replays();
+  if (failures) {
+    process.exitCode = 1;
+  } else {
+    console.log(`line-input-test.js: ${bytesTable.length} + ${editTable.length} rows and the ` +
+      'replays passed');
+  }
+}
+
+/**
+ * A link's input is handed a line at a time, when the program reads with nothing left: each
+ * answer shows after its question; a paste shows all at once, typed ahead.
+ */
+async function replays() {
+  const lines = [];
+  const screen = new Screen(80);
+  const input = new LineInput({ echo: (text) => screen.write(text), columns: () => 80 });
+  input.replay('1\n-5\n\t7\n');
+  for (const question of ['Выбор:', 'a:', 'b:']) {
+    screen.write(input.output(question));
+    const line = await input.read(128);
+    lines.push(Buffer.from(line).toString('latin1'));
+  }
+  let failures = 0;
+  const expected = 'Выбор:1\na:-5\nb:      7';
+  if (screen.text() !== expected || lines.join('') !== '1\r\n-5\r\n\t7\r\n') {
+    console.error(`replay: the screen ${JSON.stringify(screen.text())}, read ` +
+      `${JSON.stringify(lines)}`);
+    failures += 1;
+  }
+  if (input.typed() !== '1\n-5\n\t7\n') {
+    console.error(`replay: the link's input ${JSON.stringify(input.typed())}`);
+    failures += 1;
+  }
+  const ended = new LineInput({ echo: () => {}, columns: () => 80 });
+  ended.replay('\x1b2\n\x1a');
+  const first = await ended.read(128);
+  const second = await ended.read(128);
+  if (Buffer.from(first).toString('latin1') !== '\x1b2\r\n' || second.length !== 0 ||
+    ended.typed() !== '\x1b2\n\x1a') {
+    console.error(`replay of ESC and Ctrl+Z: ${JSON.stringify([...first])}, ` +
+      `${second.length} bytes, link ${JSON.stringify(ended.typed())}`);
+    failures += 1;
+  }
+  return failures;
+}
+
+let finished = false;
+main().then(() => { finished = true; });
+// A read that is never answered leaves nothing to run: that is a failure too, not a silent end.
+process.on('exit', () => {
+  if (!finished) {
+    console.error('line-input-test.js: a read was never answered');
+    process.exitCode = 1;
+  }
+});

@@ -1,0 +1,98 @@
+#!/usr/bin/env node
+// SPDX-License-Identifier: MIT
+// web/program.js with palinum of the page's build under Node: every way a run ends without its
+// exit reaches the host's failed() with what happened, and nothing of the run after it; a read
+// given more bytes than it asked for takes only those it asked for.
+//
+//   node tests/web/program-test.js <build dir>
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { startProgram } = require('../../web/program.js');
+
+const buildDir = process.argv[2];
+const factory = require(path.resolve(buildDir, 'palinum', 'palinum.js'));
+const golden = path.join(__dirname, '..', 'golden', 'palinum', 'generated.out');
+
+// Errors thrown while a run resumes after a read reach nobody but this handler; program.js has
+// told the host of them before.
+process.on('unhandledRejection', () => {});
+
+/** One run: reads(size, count) gives each read's promise; the host's calls are recorded. */
+function run({ reads, writeOutput = () => {} }) {
+  return new Promise((resolve) => {
+    const calls = [];
+    let count = 0;
+    startProgram(factory, 'palinum.js', {
+      stdoutKind: 'character_device',
+      read: (size) => reads(size, count++),
+      writeOutput(bytes) {
+        calls.push('write');
+        writeOutput(bytes, calls.length);
+      },
+      writeError: () => calls.push('report'),
+      exit: (code) => {
+        calls.push(`exit ${code}`);
+        resolve({ calls, error: null });
+      },
+      failed: (error) => {
+        calls.push('failed');
+        setTimeout(() => resolve({ calls, error }), 100);
+      },
+    });
+    setTimeout(() => resolve({ calls, error: null }), 5000);
+  });
+}
+
+const line = (text) => Promise.resolve(Buffer.from(text, 'latin1'));
+const cases = [
+  ['a read rejected', {
+    reads: (size, count) => (count === 0 ? line('1\r\n') : Promise.reject(new Error('no line'))),
+  }, 'no line'],
+  ['an exception in a call from the module before the first read', {
+    reads: () => line('2\r\n\r\n'),
+    writeOutput: () => { throw new Error('no screen'); },
+  }, 'no screen'],
+  ['an exception in a call from the module resumed after a read', {
+    reads: (size, count) => line(count === 0 ? '1\r\n' : '5\r\n'),
+    writeOutput: (bytes, calls) => {
+      if (calls > 2) throw new Error('no screen any more');
+    },
+  }, 'no screen any more'],
+  ['a read that throws', { reads: () => { throw new Error('no input'); } }, 'no input'],
+];
+
+async function main() {
+  let failures = 0;
+  for (const [name, host, message] of cases) {
+    const { calls, error } = await run(host);
+    const afterFailure = calls.slice(calls.indexOf('failed') + 1);
+    if (!error || error.message !== message || afterFailure.length > 0) {
+      console.error(`${name}: failed with ${error && error.message}, calls ${calls.join(', ')}`);
+      failures += 1;
+    }
+  }
+
+  // The first read is given a line and 300 more bytes, past the 128 that it asks for.
+  let asked = [];
+  const output = [];
+  const { calls } = await run({
+    reads: (size, count) => {
+      asked.push(size);
+      return line(count === 0 ? `2\r\n${'A'.repeat(300)}` : '\r\n');
+    },
+    writeOutput: (bytes) => output.push(bytes),
+  });
+  const written = Buffer.concat(output);
+  if (calls.at(-1) !== 'exit 0' || !written.equals(fs.readFileSync(golden))) {
+    console.error(`a read given more than it asked for (${asked.join(', ')}): ` +
+      `${calls.at(-1)}, output ${written.length} bytes, not generated.out's`);
+    failures += 1;
+  }
+  asked = [];
+  if (failures) process.exit(1);
+  console.log(`program-test.js: ${cases.length + 1} cases passed`);
+  process.exit(0);
+}
+
+main();
