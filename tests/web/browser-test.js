@@ -1,8 +1,13 @@
 #!/usr/bin/env node
 // SPDX-License-Identifier: MIT
-// The page in headless Chromium, opened from disk, typed at key by key as a person would.
+// The page in a browser engine (see browsers.js), opened from disk, typed at key by key as a person
+// would. Every case runs in one browser of the engine, each in a page of its own, at a desk's
+// width (1280 x 800) unless it says otherwise.
 //
-//   node tests/web/browser-test.js <case> <page dir> <tests dir> <README> [<screenshot>]
+//   node tests/web/browser-test.js <engine> <page dir> <tests dir> <README> [--screenshot=<png>]
+//     [<case>...]
+//
+// engine is chromium, firefox or webkit; with no case named, all of them run, in order.
 //
 // Cases:
 //   session.<program>  types the README's session of the program (tests/sessions/<program>.txt,
@@ -12,8 +17,8 @@
 //   failure            types the answers of a golden case that ends in the failure report, each
 //                      after a slip taken back with Backspace; the report is on the screen, the
 //                      exit status 1, and the downloads of standard output and error are the
-//                      golden bytes. The page's link to the run then replays it in a new page, to
-//                      the same bytes.
+//                      golden bytes, the report's address the one the same run gives under Node.
+//                      The page's link to the run then replays it in a new page, to the same bytes.
 //   end-of-input       palinum's first four answers pasted at once, then Ctrl+Z; Ctrl+D at
 //                      ascsort's menu: the input ends there, with the golden case's bytes and exit
 //                      status.
@@ -21,34 +26,53 @@
 //                      runs the generated palinum to its end; Tab then takes the keyboard out of
 //                      the terminal to the page's next control. Then ascsort, picked and started
 //                      from the keyboard without a reload, runs to its end as well.
+//   phone              360 x 740, a phone's screen with touch (WebKitGTK's window is no narrower
+//                      than about 450): the page does not scroll sideways, the terminal's columns
+//                      fit its box, a tap on the terminal gives it the keyboard, and a failure's
+//                      report, its long lines wrapped, is there in full.
+//   accessibility      axe-core's WCAG 2.1 A and AA rules find nothing on the page, before a run
+//                      and after one ended in the failure report, at a desk's and a phone's width.
 //
 // The terminal's text is read from xterm.js's accessibility tree (screen reader mode), which
 // follows the screen within a second.
 'use strict';
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { pathToFileURL } = require('url');
-const { withChromium } = require('./chromium.js');
+const { engines, withEngine } = require('./browsers.js');
 
-const [caseName, pageDir, testsDir, readme, screenshot] = process.argv.slice(2);
+const [engine, pageDir, testsDir, readme, ...rest] = process.argv.slice(2);
+const screenshot = rest.find((arg) => arg.startsWith('--screenshot='))?.slice(13);
+const chosen = rest.filter((arg) => !arg.startsWith('--'));
 const patience = 15000;
+const desk = { width: 1280, height: 800 };
+const phone = { width: 360, height: 740, isMobile: true, hasTouch: true };
 
-/** A fresh Chromium, its profile and downloads in a temporary folder of their own. */
-function withBrowser(body) {
-  return withChromium(process.env.CHROMIUM || '/usr/bin/chromium', body);
+// The browser of the engine that every case shares; each case's pages are closed after it.
+let shared = null;
+
+/** Runs body(browser, work) with the engine's browser; work is a temporary folder. */
+async function withBrowser(body) {
+  const opened = [];
+  const browser = {
+    engine,
+    newPage: async () => {
+      const page = await shared.browser.newPage();
+      opened.push(page);
+      return page;
+    },
+  };
+  try {
+    return await body(browser, shared.work);
+  } finally {
+    for (const page of opened) await page.close();
+  }
 }
 
-async function openPage(browser, work, query) {
+async function openPage(browser, work, query, viewport = desk) {
   const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.errors = errors;
-  const downloads = path.join(work, `downloads-${Date.now()}`);
-  fs.mkdirSync(downloads);
-  page.downloads = downloads;
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await page.setViewport({ width: 1000, height: 760 });
+  await page.setViewport(viewport);
   const url = new URL(pathToFileURL(path.join(pageDir, 'index.html')));
   url.search = query;
   await page.goto(url.href);
@@ -107,15 +131,9 @@ async function pressControl(page, key) {
 }
 
 async function download(page, which) {
-  await page.click(`#save-${which}`);
   const name = (await page.$eval('#program', (picker) => picker.value)) +
     (which === 'stdout' ? '.out' : '.err');
-  const file = path.join(page.downloads, name);
-  await waitFor(`${name} should be downloaded`, async () =>
-    ({ ok: fs.existsSync(file), shown: fs.readdirSync(page.downloads).join(' ') }));
-  const bytes = fs.readFileSync(file);
-  fs.rmSync(file);
-  return bytes;
+  return page.download(`#save-${which}`, name);
 }
 
 function fail(message) {
@@ -146,7 +164,8 @@ async function expectGolden(page, goldenCase) {
   if (hasErr ? !reportPattern(`${golden}.err`, program).test(stderr) : stderr !== '') {
     fail(`${goldenCase}: standard error differs:\n${stderr}`);
   }
-  if (page.errors.length) fail(`errors on the page: ${page.errors.join('; ')}`);
+  const errors = await page.pageErrors();
+  if (errors.length) fail(`errors on the page: ${errors.join('; ')}`);
   return stderr;
 }
 
@@ -154,6 +173,52 @@ async function expectGolden(page, goldenCase) {
 function answers(goldenCase) {
   const text = fs.readFileSync(path.join(testsDir, 'golden', `${goldenCase}.in`), 'latin1');
   return text.split('\n').slice(0, text.endsWith('\n') ? -1 : undefined);
+}
+
+/** The report that a golden case's run gives under Node, from the page's script of the program. */
+function reportUnderNode(goldenCase) {
+  const [program] = goldenCase.split('/');
+  try {
+    execFileSync(process.execPath, [path.join(__dirname, 'run-program.js'), '--stdout=file',
+      path.join(pageDir, `${program}.js`)],
+    { input: fs.readFileSync(path.join(testsDir, 'golden', `${goldenCase}.in`)), stdio: 'pipe' });
+  } catch (error) {
+    return error.stderr.toString('latin1');
+  }
+  return '';
+}
+
+/** The text as it would be were it not wrapped: with no white space at all. */
+const unwrapped = (text) => text.replace(/\s+/g, '');
+
+/** axe-core's findings of WCAG 2.1 A and AA on the page, one line each. */
+async function accessibilityFindings(page) {
+  const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+  // A function made of the source, so that every engine's page object takes it as a function.
+  await page.evaluate(new Function(`${axe}\nreturn true;`));  // eslint-disable-line no-new-func
+  return page.evaluate(async () => {
+    const tags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
+    const results = await window.axe.run(document, { runOnly: { type: 'tag', values: tags } });
+    return results.violations.map((violation) =>
+      `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+  });
+}
+
+/** What shows that the page fits the width of its window: nothing, if it does. */
+function overflow(page) {
+  return page.evaluate(() => {
+    const found = [];
+    const width = document.documentElement.clientWidth;
+    if (document.documentElement.scrollWidth > width) {
+      found.push(`the document is ${document.documentElement.scrollWidth} px wide in ${width}`);
+    }
+    const box = document.getElementById('terminal').getBoundingClientRect();
+    const screenBox = document.querySelector('.xterm-screen').getBoundingClientRect();
+    if (screenBox.right > box.right || box.right > width) {
+      found.push(`the terminal's text ends at ${screenBox.right} px, its box at ${box.right}`);
+    }
+    return found;
+  });
 }
 
 const cases = {
@@ -177,7 +242,9 @@ const cases = {
         shown += `${line}\n`;
       }
       await waitForScreen(page, shown.trimEnd());
-      if (screenshot) await page.screenshot({ path: screenshot });
+      if (screenshot && program === 'palinum') {
+        await (await page.$('main')).screenshot({ path: screenshot });
+      }
       await page.keyboard.press('Enter');
       const code = await waitForExit(page);
       if (code !== 0) fail(`exit status ${code} after Enter`);
@@ -196,6 +263,8 @@ const cases = {
         await typeLine(page, answer);
       }
       const report = await expectGolden(page, goldenCase);
+      const underNode = reportUnderNode(goldenCase);
+      if (report !== underNode) fail(`the report differs from Node's:\n${report}\n${underNode}`);
       const reportLines = report.replace(/\r\n$/, '').split('\r\n').join('\n').trimEnd();
       await waitForScreen(page, reportLines, (shown) => shown.endsWith(reportLines));
       const link = await page.$eval('#link', (anchor) => anchor.href);
@@ -240,16 +309,79 @@ const cases = {
       if (!await page.evaluate(() => window.notReloaded)) fail('the page was loaded again');
     });
   },
+
+  async phone() {
+    const goldenCase = 'palinum/not_a_number_in_entry';
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=palinum', phone);
+      await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      const columns = await page.evaluate(() => terminal.cols);  // eslint-disable-line no-undef
+      if (columns >= 80) fail(`${columns} columns at a phone's width`);
+      await page.evaluate(() => document.activeElement.blur());
+      await page.tap('#terminal');
+      const focused = await page.evaluate(() => document.activeElement.className);
+      if (!focused.includes('xterm-helper-textarea')) fail(`a tap gave the focus to '${focused}'`);
+      for (const answer of answers(goldenCase)) await typeLine(page, answer);
+      const report = await expectGolden(page, goldenCase);
+      await waitForScreen(page, report, (shown) => unwrapped(shown).endsWith(unwrapped(report)));
+      const found = await overflow(page);
+      if (found.length) fail(found.join('; '));
+    });
+  },
+
+  async accessibility() {
+    await withBrowser(async (browser, work) => {
+      for (const viewport of [desk, phone]) {
+        const page = await openPage(browser, work, '?program=palinum', viewport);
+        await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+        const before = await accessibilityFindings(page);
+        for (const answer of answers('palinum/not_a_number_in_entry')) {
+          await typeLine(page, answer);
+        }
+        await waitForExit(page);
+        const after = await accessibilityFindings(page);
+        const findings = [...before.map((line) => `before the run: ${line}`),
+          ...after.map((line) => `after it: ${line}`)];
+        if (findings.length) fail(`at ${viewport.width} px, ${findings.join('; ')}`);
+      }
+    });
+  },
 };
 
-const [kind, program] = caseName.split('.');
-if (!cases[kind]) {
-  console.error(`browser-test.js: no case ${caseName}`);
-  process.exit(2);
-}
-cases[kind](program).then(
-  () => console.log(`browser-test.js: ${caseName} passed`),
-  (error) => {
-    console.error(`browser-test.js: ${caseName} failed: ${error.message}`);
-    process.exitCode = 1;
+async function main() {
+  if (!engines.includes(engine) || !pageDir || !testsDir || !readme) {
+    console.error('usage: browser-test.js chromium|firefox|webkit <page dir> <tests dir> <README>' +
+      ' [--screenshot=<png>] [<case>...]');
+    return 2;
+  }
+  const all = Object.keys(cases).flatMap((kind) => (kind === 'session'
+    ? ['oddfirst', 'ascsort', 'palinum'].map((program) => `session.${program}`) : [kind]));
+  const names = chosen.length ? chosen : all;
+  const unknown = names.filter((name) => !all.includes(name));
+  if (unknown.length) {
+    console.error(`browser-test.js: no case ${unknown.join(', ')}; the cases: ${all.join(' ')}`);
+    return 2;
+  }
+  let failed = 0;
+  await withEngine(engine, async (browser, work) => {
+    shared = { browser, work };
+    console.log(`browser-test.js: ${await browser.version()}`);
+    for (const name of names) {
+      const [kind, program] = name.split('.');
+      const started = Date.now();
+      try {
+        await cases[kind](program);
+        console.log(`${engine} ${name}: passed (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+      } catch (error) {
+        console.error(`${engine} ${name}: FAILED: ${error.message}`);
+        failed += 1;
+      }
+    }
   });
+  return failed ? 1 : 0;
+}
+
+main().then((code) => { process.exitCode = code; }, (error) => {
+  console.error(`browser-test.js: ${error.stack}`);
+  process.exitCode = 1;
+});
