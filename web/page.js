@@ -21,7 +21,21 @@ const terminal = new Terminal({
   cursorBlink: true,
   fontFamily: 'DejaVu Sans Mono, Consolas, monospace',
 });
-terminal.open(document.getElementById('terminal'));
+const terminalBox = document.getElementById('terminal');
+terminal.open(terminalBox);
+// The terminal is as wide as its box: 80 columns, as a text console, or fewer on a narrow screen,
+// where longer lines wrap as they would on a narrow console.
+function fitColumns() {
+  const cell = terminal.element.querySelector('.xterm-screen').offsetWidth / terminal.cols;
+  const viewport = terminal.element.querySelector('.xterm-viewport');
+  const style = getComputedStyle(terminalBox);
+  const room = terminalBox.clientWidth - parseFloat(style.paddingLeft) -
+    parseFloat(style.paddingRight) - (viewport.offsetWidth - viewport.clientWidth);
+  if (!(cell > 0)) return;
+  const columns = Math.max(10, Math.min(80, Math.floor(room / cell)));
+  if (columns !== terminal.cols) terminal.resize(columns, terminal.rows);
+}
+new ResizeObserver(fitColumns).observe(terminalBox);
 // Tab moves the focus on, out of the terminal: the programs have no use for it, and the page
 // must not hold the keyboard.
 terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');

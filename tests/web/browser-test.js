@@ -120,7 +120,14 @@ async function paste(page, text) {
   await page.$eval('.xterm-helper-textarea', (area, pasted) => {
     const data = new DataTransfer();
     data.setData('text/plain', pasted);
-    area.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+    const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true });
+    // Firefox gives a page-made paste event no data: there the text goes the same way in through
+    // xterm.js's own paste().
+    if (event.clipboardData?.getData('text/plain') !== pasted) {
+      terminal.paste(pasted);  // eslint-disable-line no-undef
+    } else {
+      area.dispatchEvent(event);
+    }
   }, text);
 }
 
@@ -195,7 +202,7 @@ const unwrapped = (text) => text.replace(/\s+/g, '');
 async function accessibilityFindings(page) {
   const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
   // A function made of the source, so that every engine's page object takes it as a function.
-  await page.evaluate(new Function(`${axe}\nreturn true;`));  // eslint-disable-line no-new-func
+  await page.evaluate(new Function(`${axe}\nreturn true;`));
   return page.evaluate(async () => {
     const tags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
     const results = await window.axe.run(document, { runOnly: { type: 'tag', values: tags } });

@@ -32,8 +32,10 @@ const binaries = {
 const chromiumFlags = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
   '--no-first-run', '--disable-background-networking', '--disable-component-update',
   '--disable-sync'];
+// Nor the list of downloads that opens over the page and takes its focus.
 const firefoxPrefs = {
   'app.update.enabled': false,
+  'browser.download.alwaysOpenPanel': false,
   'browser.safebrowsing.malware.enabled': false,
   'browser.safebrowsing.phishing.enabled': false,
   'network.captive-portal-service.enabled': false,
