@@ -3,7 +3,7 @@
 // that types the run's input again, and the downloads of the bytes written.
 //
 // index.html?program=palinum&input=2%0A%0A starts palinum and types its input as if pasted.
-/* global Terminal, LineInput, loadProgram, startProgram */
+/* global Terminal, LineInput, loadProgram, startProgram, joinBytes */
 'use strict';
 
 const programs = ['oddfirst', 'ascsort', 'palinum'];
@@ -42,14 +42,27 @@ terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
 
 // What goes to the terminal within one task is written to it at once, in the order given: xterm.js
 // takes one large write far faster than thousands of small ones (a pasted 255 x 255 matrix makes
-// about 200,000 statements). The program still writes every statement as it ends.
+// about 200,000 statements). The program still writes every statement as it ends. Its bytes are
+// decoded at once too: CP 866 has one character per byte, so the pieces decode alike apart or
+// together.
 let forScreen = [];
-function toScreen(text) {
+function toScreen(textOrBytes) {
   if (forScreen.length === 0) setTimeout(writeToScreen);
-  forScreen.push(text);
+  forScreen.push(textOrBytes);
 }
 function writeToScreen() {
-  terminal.write(forScreen.join(''));
+  const texts = [];
+  let bytes = [];
+  for (const piece of [...forScreen, '']) {
+    if (typeof piece !== 'string') {
+      bytes.push(piece);
+      continue;
+    }
+    if (bytes.length) texts.push(screenDecoder.decode(joinBytes(bytes)));
+    bytes = [];
+    texts.push(piece);
+  }
+  terminal.write(texts.join(''));
   forScreen = [];
 }
 
@@ -81,7 +94,7 @@ async function start(name, typed) {
   }
   if (run !== thisRun) return;
   const show = (bytes) => {
-    if (run === thisRun) toScreen(screenDecoder.decode(bytes));
+    if (run === thisRun) toScreen(bytes);
   };
   // A link's input is pasted when the program first asks, as a person would paste it.
   let replay = typed;

@@ -33,7 +33,8 @@
 //   accessibility      axe-core's WCAG 2.1 A and AA rules find nothing on the page, before a run
 //                      and after one ended in the failure report, at a desk's and a phone's width.
 //
-// The terminal's text is read from xterm.js's accessibility tree (screen reader mode), which
+// The terminal's text is read from its rows on the screen as xterm.js draws them; the sessions
+// also wait for the same text in xterm.js's accessibility tree (screen reader mode), which
 // follows the screen within a second.
 'use strict';
 const { execFileSync } = require('child_process');
@@ -80,9 +81,14 @@ async function openPage(browser, work, query, viewport = desk) {
 }
 
 /** The terminal's text: its rows, blanks at their ends and empty rows at the end left out. */
-function screen(page) {
-  return page.$$eval('.xterm-accessibility-tree > div', (rows) =>
-    rows.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()).join('\n').trimEnd());
+function screen(page, rows = '.xterm-rows > div') {
+  return page.$$eval(rows, (shown) =>
+    shown.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()).join('\n').trimEnd());
+}
+
+/** The terminal's text as screen reader mode gives it to assistive technology. */
+function accessibleText(page) {
+  return screen(page, '.xterm-accessibility-tree > div');
 }
 
 async function waitFor(what, test) {
@@ -249,6 +255,10 @@ const cases = {
         shown += `${line}\n`;
       }
       await waitForScreen(page, shown.trimEnd());
+      await waitFor('the accessibility tree should hold the session', async () => {
+        const text = await accessibleText(page);
+        return { ok: text === shown.trimEnd(), shown: text };
+      });
       if (screenshot && program === 'palinum') {
         await (await page.$('main')).screenshot({ path: screenshot });
       }
