@@ -29,6 +29,9 @@ function(web_program name)
     -sSINGLE_FILE
     -sENVIRONMENT=web,node
     -sFILESYSTEM=0)
+  # A change to the script links the program again.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
+    "${PROJECT_SOURCE_DIR}/cmake/mark-check-sites.js")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND "${NODE_PROGRAM}" "${PROJECT_SOURCE_DIR}/cmake/mark-check-sites.js"
       "$<TARGET_FILE:${name}>"
