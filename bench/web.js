@@ -83,8 +83,14 @@ async function main() {
       const area = document.querySelector('.xterm-helper-textarea');
       const data = new DataTransfer();
       data.setData('text/plain', text);
+      const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true });
       const start = performance.now();
-      area.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+      // Firefox gives a page-made paste event no data: there it goes through xterm.js's paste().
+      if (event.clipboardData?.getData('text/plain') !== text) {
+        terminal.paste(text);  // eslint-disable-line no-undef
+      } else {
+        area.dispatchEvent(event);
+      }
       return start;
     }, input);
     const shown = await whenShown(tab, lastLine.slice(-60));

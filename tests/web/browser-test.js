@@ -282,6 +282,7 @@ const cases = {
       const report = await expectGolden(page, goldenCase);
       const underNode = reportUnderNode(goldenCase);
       if (report !== underNode) fail(`the report differs from Node's:\n${report}\n${underNode}`);
+      console.log(`${engine} failure: ${/ at ([0-9A-F]{8})\./.exec(report)?.[1]}, as under Node`);
       const reportLines = report.replace(/\r\n$/, '').split('\r\n').join('\n').trimEnd();
       await waitForScreen(page, reportLines, (shown) => shown.endsWith(reportLines));
       const link = await page.$eval('#link', (anchor) => anchor.href);
