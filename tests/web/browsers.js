@@ -42,10 +42,14 @@ const firefoxPrefs = {
   'network.connectivity-service.enabled': false,
 };
 
+/** Debian's MiniBrowser: /usr/lib/<multiarch>/webkit2gtk-4.<n>/MiniBrowser, the newest. */
 function miniBrowser() {
-  const lib = '/usr/lib/x86_64-linux-gnu';
-  const folder = fs.readdirSync(lib).filter((name) => /^webkit2gtk-4\.\d$/.test(name)).sort().pop();
-  return path.join(lib, folder ?? 'webkit2gtk-4.1', 'MiniBrowser');
+  const found = fs.readdirSync('/usr/lib').filter((arch) => arch.endsWith('-linux-gnu'))
+    .flatMap((arch) => fs.readdirSync(path.join('/usr/lib', arch))
+      .filter((name) => /^webkit2gtk-4\.\d$/.test(name))
+      .map((name) => path.join('/usr/lib', arch, name, 'MiniBrowser')))
+    .filter((file) => fs.existsSync(file)).sort();
+  return found.pop() ?? 'MiniBrowser';
 }
 
 /**
@@ -112,10 +116,22 @@ async function waitUntil(what, test, patience = 15000) {
 
 // --- WebKit: MiniBrowser through WebKitWebDriver, in Xvfb -----------------------------------------
 
-/** A child process that is ended, with its group, when the browser is closed. */
+/**
+ * A child process in a process group of its own, which stop() ends with whatever it started; so
+ * does the end of this process, should the browser not have been closed.
+ */
 function start(command, args, options) {
   const child = spawn(command, args, { detached: true, ...options });
   child.on('error', () => {});
+  const end = () => {
+    try {
+      process.kill(-child.pid, 'SIGTERM');
+    } catch {
+      // already gone
+    }
+  };
+  process.once('exit', end);
+  child.once('exit', () => process.off('exit', end));
   return child;
 }
 
@@ -167,7 +183,8 @@ const keyCodes = {
 };
 const keyCode = (key) => keyCodes[key] ?? key;
 
-// The page's uncaught errors, kept in the page from the moment this runs.
+// The page's uncaught errors, kept in the page from the moment this runs: classic WebDriver runs
+// nothing before the page's own scripts, so an error while it loads is not among them.
 function watchErrors() {
   if (window.pageErrors) return;
   window.pageErrors = [];
