@@ -31,7 +31,8 @@
 //                      fit its box, a tap on the terminal gives it the keyboard, and a failure's
 //                      report, its long lines wrapped, is there in full.
 //   accessibility      axe-core's WCAG 2.1 A and AA rules find nothing on the page, before a run
-//                      and after one ended in the failure report, at a desk's and a phone's width.
+//                      and after one ended in the failure report, at a desk's and a phone's width;
+//                      at both, the page fits its window's width.
 //
 // The terminal's text is read from its rows on the screen as xterm.js draws them; the sessions
 // also wait for the same text in xterm.js's accessibility tree (screen reader mode), which
@@ -359,7 +360,7 @@ const cases = {
         await waitForExit(page);
         const after = await accessibilityFindings(page);
         const findings = [...before.map((line) => `before the run: ${line}`),
-          ...after.map((line) => `after it: ${line}`)];
+          ...after.map((line) => `after it: ${line}`), ...await overflow(page)];
         if (findings.length) fail(`at ${viewport.width} px, ${findings.join('; ')}`);
       }
     });
