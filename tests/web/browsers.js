@@ -11,7 +11,8 @@
 // Each page also has pageErrors() (a promise of the page's uncaught errors so far) and
 // download(selector, name) (a promise of the bytes a click on the button saves under that name).
 //
-// Binaries: CHROMIUM, FIREFOX, MINIBROWSER in the environment, or Debian's paths.
+// Binaries: CHROMIUM, FIREFOX, MINIBROWSER, WEBKIT_DRIVER, XVFB in the environment, or Debian's
+// paths.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -26,6 +27,8 @@ const binaries = {
   chromium: () => process.env.CHROMIUM || '/usr/bin/chromium',
   firefox: () => process.env.FIREFOX || '/usr/bin/firefox-esr',
   webkit: () => process.env.MINIBROWSER || miniBrowser(),
+  webkitDriver: () => process.env.WEBKIT_DRIVER || 'WebKitWebDriver',
+  xvfb: () => process.env.XVFB || 'Xvfb',
 };
 
 // No background connections: a machine without a network refuses them by the dozen.
@@ -114,7 +117,7 @@ async function waitUntil(what, test, patience = 15000) {
   }
 }
 
-// --- WebKit: MiniBrowser through WebKitWebDriver, in Xvfb -----------------------------------------
+// --- WebKit: MiniBrowser through WebKitWebDriver, in Xvfb ----------------------------------------
 
 /**
  * A child process in a process group of its own, which stop() ends with whatever it started; so
@@ -149,8 +152,9 @@ function stop(child) {
 
 /** Xvfb on the first free display; it writes the display's number once it takes connections. */
 function startXvfb() {
-  const xvfb = start('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten',
-    'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  const xvfb = start(binaries.xvfb(),
+    ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let errors = '';
   xvfb.stderr.on('data', (data) => { errors += data; });
   return new Promise((resolve, reject) => {
@@ -196,7 +200,7 @@ function watchErrors() {
 async function launchWebKit() {
   const xvfb = await startXvfb();
   const port = await freePort();
-  const driver = start('WebKitWebDriver', [`--port=${port}`],
+  const driver = start(binaries.webkitDriver(), [`--port=${port}`],
     { stdio: 'ignore', env: { ...process.env, DISPLAY: xvfb.display } });
   const base = `http://127.0.0.1:${port}`;
   async function call(method, url, body) {
@@ -207,7 +211,8 @@ async function launchWebKit() {
     });
     const answer = await response.json();
     if (!response.ok) {
-      throw new Error(`WebDriver ${method} ${url}: ${answer.value?.error}: ${answer.value?.message}`);
+      const { error, message } = answer.value ?? {};
+      throw new Error(`WebDriver ${method} ${url}: ${error}: ${message}`);
     }
     return answer.value;
   }
@@ -234,7 +239,8 @@ async function launchWebKit() {
       engine: 'webkit',
       version: async () => `MiniBrowser (WebKitGTK ${capabilities.browserVersion})`,
       async newPage() {
-        const handle = free.pop() ?? (await session('POST', '/window/new', { type: 'window' })).handle;
+        const handle = free.pop() ??
+          (await session('POST', '/window/new', { type: 'window' })).handle;
         const inWindow = async (method, url, body) => {
           if (current !== handle) {
             await session('POST', '/window', { handle });
@@ -256,6 +262,13 @@ async function launchWebKit() {
     await closeAll();
     throw error;
   }
+}
+
+// $eval and $$eval in the page: fn, given as its source, called with the element(s) and the rest.
+function onElements(selector, all, fn, ...rest) {
+  const elements = all
+    ? [...document.querySelectorAll(selector)] : document.querySelector(selector);
+  return new Function(`return ${fn}`)()(elements, ...rest);
 }
 
 /** A page in one WebDriver window, with the methods of puppeteer's Page that the tests use. */
@@ -293,12 +306,8 @@ function webDriverPage(session) {
       }
     },
     evaluate,
-    $eval: (selector, fn, ...args) => evaluate(
-      `(selector, fn, ...rest) => new Function('return ' + fn)()(document.querySelector(selector), ...rest)`,
-      selector, String(fn), ...args),
-    $$eval: (selector, fn, ...args) => evaluate(
-      `(selector, fn, ...rest) => new Function('return ' + fn)()([...document.querySelectorAll(selector)], ...rest)`,
-      selector, String(fn), ...args),
+    $eval: (selector, fn, ...args) => evaluate(onElements, selector, false, String(fn), ...args),
+    $$eval: (selector, fn, ...args) => evaluate(onElements, selector, true, String(fn), ...args),
     focus: (selector) => evaluate((s) => document.querySelector(s).focus(), selector),
     async click(selector) {
       await session('POST', `/element/${await element(selector)}/click`, {});
