@@ -298,6 +298,12 @@ function webDriverPage(session) {
   const page = {
     async goto(url) {
       await session('POST', '/url', { url });
+      // Nothing runs in the window until it shows the new document, loaded: a document left from
+      // before (a window is used again) must never be read for it.
+      const wanted = new URL(url).href;
+      await waitUntil(`${url} should be loaded`, () => evaluate(() =>
+        [window.location.href, document.readyState]).then(([href, readyState]) =>
+        href === wanted && readyState === 'complete'));
       await evaluate(watchErrors);
       for (const fn of atStart) await evaluate(fn);
     },
