@@ -85,12 +85,12 @@ async function main() {
       data.setData('text/plain', text);
       const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true });
       const start = performance.now();
-      // Firefox gives a page-made paste event no data: there it goes through xterm.js's paste().
+      // Firefox gives a paste event made by a page no data: there the event carries it as a
+      // property of its own, which the page reads the same way.
       if (event.clipboardData?.getData('text/plain') !== text) {
-        terminal.paste(text);  // eslint-disable-line no-undef
-      } else {
-        area.dispatchEvent(event);
+        Object.defineProperty(event, 'clipboardData', { value: data });
       }
+      area.dispatchEvent(event);
       return start;
     }, input);
     const shown = await whenShown(tab, lastLine.slice(-60));
