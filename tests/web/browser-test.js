@@ -590,7 +590,9 @@ const cases = {
     // The times, from the navigation's start, of what the page showed (the rows drawn on the
     // screen), looked at every frame from the document's start on: the start of the page's own
     // script (the status line's first state), the link's first echo, the first change of the
-    // screen after a paste, and the end of the run.
+    // screen after a paste, and the end of the run. WebKit under classic WebDriver can run nothing
+    // before the page's scripts: there the frames are looked at from the load event on, and what
+    // showed before it counts as shown then (the figures say so).
     const watch = () => {
       const seen = {};
       window.seen = seen;
@@ -621,7 +623,8 @@ const cases = {
         { atStart: watch });
       const link = await times(page, 'run of a 1 MB link');
       figures.push(`1 MB link, one line: the page's script from ${ms(link.started)}, first echo ` +
-        `${ms(link.sevens)}, end ${ms(link.end)} after the navigation's start`);
+        `${ms(link.sevens)}, end ${ms(link.end)} after the navigation's start` +
+        (engine === 'webkit' ? ' (looked at from the load event on)' : ''));
       if (!link.sevens) fail(`the echo of a 1 MB link is not on the screen:\n${await screen(page)}`);
       const linkShown = await page.$eval('#link', (anchor) => !anchor.hidden);
       const noteShown = await page.$eval('#link-note', (note) => !note.hidden);
