@@ -106,10 +106,21 @@ async function openPage(browser, work, query, { viewport = desk, from = pageDir,
   return page;
 }
 
-/** The terminal's text: its rows, blanks at their ends and empty rows at the end left out. */
+/**
+ * The terminal's text: its rows, blanks at their ends and empty rows at the end left out. Read in
+ * one call of the page: a handle to each row would take Firefox a round trip each.
+ */
 function screen(page, rows = '.xterm-rows > div') {
-  return page.$$eval(rows, (shown) =>
-    shown.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()).join('\n').trimEnd());
+  return page.evaluate((selector) => [...document.querySelectorAll(selector)]
+    .map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()).join('\n').trimEnd(), rows);
+}
+
+/** The status line: its text, and its data (state, program, exitStatus). */
+function status(page) {
+  return page.evaluate(() => {
+    const element = document.getElementById('status');
+    return { text: element.textContent, ...element.dataset };
+  });
 }
 
 /** The terminal's text as screen reader mode gives it to assistive technology. */
@@ -137,7 +148,7 @@ function waitForScreen(page, expected, check = (shown) => shown === expected) {
 
 function waitForExit(page) {
   return waitFor('the run should have ended', async () => {
-    const code = await page.$eval('#status', (status) => status.dataset.exitStatus);
+    const code = (await status(page)).exitStatus;
     return { ok: code !== undefined, value: Number(code), shown: await screen(page) };
   });
 }
@@ -170,7 +181,7 @@ async function pressControl(page, key) {
 
 /** The bytes that a download button saves: the run's standard output, error, or input. */
 async function download(page, which, extension = which === 'stdout' ? 'out' : 'err') {
-  const name = `${await page.$eval('#status', (status) => status.dataset.program)}.${extension}`;
+  const name = `${(await status(page)).program}.${extension}`;
   return page.download(`#save-${which}`, name);
 }
 
@@ -237,15 +248,10 @@ function readSession(program) {
   return { shown: shown.trimEnd(), answers: found };
 }
 
-function state(page) {
-  return page.$eval('#status', (status) => status.dataset.state);
-}
-
 async function waitForState(page, expected) {
   await waitFor(`the status should be ${expected}`, async () => {
-    const now = await state(page);
-    const text = await page.$eval('#status', (status) => status.textContent);
-    return { ok: now === expected, shown: `${now}: ${text}` };
+    const { state, text } = await status(page);
+    return { ok: state === expected, shown: `${state}: ${text}` };
   });
 }
 
@@ -255,8 +261,8 @@ async function endSession(page) {
   await page.keyboard.press('Enter');
   const code = await waitForExit(page);
   if (code !== 0) fail(`exit status ${code} after Enter`);
-  const status = await page.$eval('#status', (element) => element.textContent);
-  if (!status.includes('0')) fail(`the status under the terminal says: ${status}`);
+  const { text } = await status(page);
+  if (!text.includes('0')) fail(`the status under the terminal says: ${text}`);
 }
 
 /** The rows of palinum's array as it shows them after its ten answers. */
@@ -533,7 +539,7 @@ const cases = {
     await withBrowser(async (browser, work) => {
       const unknown = await openPage(browser, work, '?program=Palinum&input=2%0A');
       await waitForState(unknown, 'unknown');
-      const said = await unknown.$eval('#status', (status) => status.textContent);
+      const said = (await status(unknown)).text;
       if (!['Palinum', 'oddfirst', 'ascsort', 'palinum'].every((name) => said.includes(name))) {
         fail(`an unknown program's status says: ${said}`);
       }
@@ -565,7 +571,7 @@ const cases = {
       });
       await typeLine(page, '2');
       await waitForState(page, 'failed');
-      const failed = await page.$eval('#status', (status) => status.textContent);
+      const failed = (await status(page)).text;
       if (!failed.includes('no screen')) fail(`the status after an exception says: ${failed}`);
 
       // After a download the keys go to the terminal, and the files are the run's on screen even
