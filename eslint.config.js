@@ -16,7 +16,7 @@ module.exports = [
     },
   },
   {
-    files: ['tests/web/*.js', 'bench/*.js', 'eslint.config.js'],
+    files: ['tests/web/*.js', 'bench/*.js', 'cmake/*.js', 'eslint.config.js'],
     languageOptions: { sourceType: 'commonjs', globals: { ...globals.node, ...globals.browser } },
   },
   { ignores: ['build/', 'node_modules/'] },

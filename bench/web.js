@@ -2,16 +2,16 @@
 // The page's figures, run by bench/web: its size, the time from navigation to the first prompt,
 // and a typed 255 x 255 oddfirst session pasted at once. Figures only: nothing passes or fails.
 //
-//   node bench/web.js <page dir> <chromium>
+//   node bench/web.js <page dir> [chromium|firefox]   (Chromium when not named)
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { pathToFileURL } = require('url');
-const { withChromium } = require('../tests/web/chromium.js');
+const { withEngine } = require('../tests/web/browsers.js');
 
-const [pageDir, chromium] = process.argv.slice(2);
+const [pageDir, engine = 'chromium'] = process.argv.slice(2);
 const runs = 10;
 
 function sizes() {
@@ -64,7 +64,8 @@ async function main() {
   const page = sizes();
   const url = pathToFileURL(path.join(pageDir, 'index.html')).href;
   const firstPrompt = [];
-  await withChromium(chromium, async (browser) => {
+  const loadBefore = os.loadavg()[0].toFixed(1);
+  await withEngine(engine, async (browser) => {
     // One open tab navigated again and again, as by a link: a new tab would add the start of a
     // renderer process, which is the browser's cost, not the page's.
     const tab = await browser.newPage();
@@ -82,8 +83,14 @@ async function main() {
       const area = document.querySelector('.xterm-helper-textarea');
       const data = new DataTransfer();
       data.setData('text/plain', text);
+      const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true });
       const start = performance.now();
-      area.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+      // Firefox gives a paste event made by a page no data: there the event carries it as a
+      // property of its own, which the page reads the same way.
+      if (event.clipboardData?.getData('text/plain') !== text) {
+        Object.defineProperty(event, 'clipboardData', { value: data });
+      }
+      area.dispatchEvent(event);
       return start;
     }, input);
     const shown = await whenShown(tab, lastLine.slice(-60));
@@ -96,15 +103,15 @@ async function main() {
         '1,000,000'],
       ['the same, each gzipped -9', `${page.gzipped.toLocaleString('en')} bytes`, ''],
       [`navigation to the first prompt on screen, median of ${runs}`, ms(median(firstPrompt)),
-        '300 ms'],
+        '200 ms'],
       ['the same, fastest and slowest',
         `${ms(Math.min(...firstPrompt))}, ${ms(Math.max(...firstPrompt))}`, ''],
       ['oddfirst 255 x 255 typed, pasted at once: paste to the last line on screen',
-        `${((shown - pasted) / 1000).toFixed(2)} s`, '5 s'],
+        `${((shown - pasted) / 1000).toFixed(2)} s`, '1 s'],
     ];
     for (const row of rows) console.log(`| ${row.join(' | ')} |`);
-    console.log(`\nChromium ${await browser.version()}, headless; node ${process.version};` +
-      ` load average ${load}.`);
+    console.log(`\n${await browser.version()}, headless; node ${process.version};` +
+      ` load average ${loadBefore} before, ${load} after.`);
   });
 }
 

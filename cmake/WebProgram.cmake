@@ -9,12 +9,13 @@
 # when the line comes. The program reaches the page only through console/os_web.cc, never through
 # Emscripten's own files or streams (FILESYSTEM=0).
 #
-# The failure report's address is __builtin_return_address, as on the other systems. In
-# WebAssembly that is read from the engine's stack trace, which names a frame by its byte offset
-# in the module; USE_OFFSET_CONVERTER is what Emscripten asks for before it reads one, and it also
-# turns the function-relative offsets of other engines into module offsets. A check site thus has
-# the offset of its call in the module, fixed for a build and distinct between sites.
+# The failure report's address is, as on the other systems, where the failed check was called
+# from: here the byte offset in the module of the call of io_check, fixed for a build and
+# distinct between checks. WebAssembly code cannot read its return address, and the engines'
+# stack traces that tell it differ (WebKit's carry no offsets), so the link's last step,
+# mark-check-sites.js, writes each call's offset into the call as its argument (see there).
 #
+find_program(NODE_PROGRAM NAMES node nodejs REQUIRED)
 # Debian's emscripten runs its JavaScript optimizer with node and the acorn module of Debian's
 # node-acorn; a node from elsewhere finds that module only through NODE_PATH.
 set(CMAKE_CXX_LINKER_LAUNCHER "${CMAKE_COMMAND}" -E env "NODE_PATH=/usr/share/nodejs")
@@ -27,6 +28,12 @@ function(web_program name)
     "-sEXPORT_NAME=${name}Program"
     -sSINGLE_FILE
     -sENVIRONMENT=web,node
-    -sFILESYSTEM=0
-    -sUSE_OFFSET_CONVERTER)
+    -sFILESYSTEM=0)
+  # A change to the script links the program again.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
+    "${PROJECT_SOURCE_DIR}/cmake/mark-check-sites.js")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND "${NODE_PROGRAM}" "${PROJECT_SOURCE_DIR}/cmake/mark-check-sites.js"
+      "$<TARGET_FILE:${name}>"
+    VERBATIM)
 endfunction()

@@ -90,10 +90,12 @@ t_number_read parsed(std::string_view token) {
   return {*value, false};
 }
 
+#ifndef __EMSCRIPTEN__  // the page's build is given its offsets (see io_check)
 std::uint32_t image_offset(const void* code_address) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(code_address) -
                                     state.os->image_base());
 }
+#endif
 
 // The end of the process; an exit_process that came back would be a broken system layer.
 [[noreturn]] void end_process(os_interface& os, int code) {
@@ -204,9 +206,22 @@ std::string to_console_text(std::string_view message) {
 
 void fail_read_beyond_end() { leave_failure(100); }
 
+#ifndef __EMSCRIPTEN__
 void io_check() {
   if (state.pending.code != 0) failure_end(image_offset(__builtin_return_address(0)));
 }
+#else
+// WebAssembly code cannot read its return address. The link's last step
+// (cmake/mark-check-sites.js) makes every call of io_check a call of io_check_at that passes the
+// call's own offset in the module; the exports are how it finds the two.
+[[clang::export_name("console_io_check")]] void io_check() {
+  if (state.pending.code != 0) failure_end(0);
+}
+
+[[clang::export_name("console_io_check_at")]] void io_check_at(std::uint32_t check_address) {
+  if (state.pending.code != 0) failure_end(check_address);
+}
+#endif
 
 std::string failure_message(const t_failure& failure, os_interface& os) {
   if (failure.from_os) {

@@ -122,6 +122,7 @@ class LineInput {
     this.start = 0;
     this.places = [0];  // where each character of the line starts, counted in cells
     this.at = { row: 0, x: 0 };
+    this.prompt = [];  // the program's text since its last line break, in the pieces shown
   }
 
   /** Keys from the terminal: one key, or several that came at once (not a paste). */
@@ -200,10 +201,39 @@ class LineInput {
 
   /** The program's text for the screen, and the line being edited drawn again after it. */
   output(text) {
+    const [before, after] = this.outputAround(text);
+    return before + text + after;
+  }
+
+  /**
+   * The same for the program's text as a string or as its bytes (CP 866, a character a byte),
+   * shown by the caller: the echo that goes before it and the one that goes after it.
+   */
+  outputAround(shown) {
     const before = this.moveTo(this.places[this.line.length]);
-    this.column = advance(this.at.x, text, this.columns());
+    this.column = advance(this.at.x, shown, this.columns());
+    let lineBreak = shown.length - 1;
+    while (lineBreak >= 0 && !isLineBreak(shown[lineBreak])) lineBreak -= 1;
+    if (lineBreak >= 0) this.prompt = [];
+    this.prompt.push(shown.slice(lineBreak + 1));
     this.startLine();
-    return before + text + (this.line.length > 0 ? this.redraw(0, this.cursor) : '');
+    return [before, this.line.length > 0 ? this.redraw(0, this.cursor) : ''];
+  }
+
+  /**
+   * The echo that draws the prompt (the program's text since its last line break) and the line
+   * being edited again, at the terminal's width as it now is, from the start of the prompt's
+   * first row, where the cursor must stand with everything after it erased. The cursor ends
+   * where it was in the line.
+   */
+  redrawAll() {
+    const prompt = this.prompt.map((piece) => (typeof piece === 'string' ? piece :
+      cp866Decode(Array.from(piece)))).join('');
+    this.prompt = [prompt];
+    this.at = { row: 0, x: 0 };
+    this.column = advance(0, prompt, this.columns());
+    this.startLine();
+    return prompt + (this.line.length > 0 ? this.redraw(0, this.cursor) : '');
   }
 
   /** The input given so far, as the link to this run gives it again: each line ends in LF. */
@@ -259,6 +289,7 @@ class LineInput {
     this.line = [];
     this.cursor = 0;
     this.column = 0;
+    this.prompt = [];
     this.startLine();
     this.serve();
   }
@@ -267,6 +298,7 @@ class LineInput {
     this.shown += `${shown}\r\n`;
     this.ended = true;
     this.column = 0;
+    this.prompt = [];
     this.startLine();
     this.serve();
   }
@@ -472,17 +504,25 @@ function vertical(from, to) {
   return '';
 }
 
+/** Whether a character of the program's text, or a byte of it, ends a row: CR or LF. */
+function isLineBreak(shown) {
+  return shown === '\r' || shown === '\n' || shown === 0x0d || shown === 0x0a;
+}
+
 /**
- * The cursor's column after the terminal shows text that holds no escape sequence, as xterm.js
- * moves it: a row filled leaves it at the width until the next character wraps to the next row.
+ * The cursor's column after the terminal shows text (a string, or its bytes in CP 866) that holds
+ * no escape sequence, as xterm.js moves it: a row filled leaves it at the width until the next
+ * character wraps to the next row.
  */
-function advance(column, text, width) {
+function advance(column, shown, width) {
   let at = column;
-  for (const character of text) {
-    if (character === '\r') at = 0;
-    else if (character === '\n') at = Math.min(at, width - 1);
-    else if (character === '\b') at = Math.max(0, Math.min(at, width - 1) - 1);
-    else if (character >= ' ') at = at >= width ? 1 : at + 1;
+  const isText = typeof shown === 'string';
+  for (let index = 0; index < shown.length; index += 1) {
+    const code = isText ? shown.charCodeAt(index) : shown[index];
+    if (code === 0x0d) at = 0;
+    else if (code === 0x0a) at = Math.min(at, width - 1);
+    else if (code === 0x08) at = Math.max(0, Math.min(at, width - 1) - 1);
+    else if (code >= 0x20 && !(code >= 0xdc00 && code < 0xe000)) at = at >= width ? 1 : at + 1;
   }
   return at;
 }

@@ -4,7 +4,7 @@
 //
 // index.html?program=palinum&input=2%0A%0A starts palinum and hands its input a line at a time,
 // each when the program reads, as if typed.
-/* global Terminal, LineInput, loadProgram, startProgram, cp866Encode */
+/* global Terminal, LineInput, loadProgram, startProgram, cp866Encode, joinBytes */
 'use strict';
 
 const programs = ['oddfirst', 'ascsort', 'palinum'];
@@ -27,7 +27,23 @@ const terminal = new Terminal({
   cursorBlink: true,
   fontFamily: 'DejaVu Sans Mono, Consolas, monospace',
 });
-terminal.open(document.getElementById('terminal'));
+const terminalBox = document.getElementById('terminal');
+terminal.open(terminalBox);
+// The terminal is as wide as its box: 80 columns, as a text console, or fewer on a narrow screen,
+// where longer lines wrap as they would on a narrow console.
+function fitColumns() {
+  const cell = terminal.element.querySelector('.xterm-screen').offsetWidth / terminal.cols;
+  const viewport = terminal.element.querySelector('.xterm-viewport');
+  const style = getComputedStyle(terminalBox);
+  const room = terminalBox.clientWidth - parseFloat(style.paddingLeft) -
+    parseFloat(style.paddingRight) - (viewport.offsetWidth - viewport.clientWidth);
+  if (!(cell > 0)) return;
+  const columns = Math.max(10, Math.min(80, Math.floor(room / cell)));
+  if (columns === terminal.cols) return;
+  terminal.resize(columns, terminal.rows);
+  redrawLine();
+}
+new ResizeObserver(fitColumns).observe(terminalBox);
 terminal.attachCustomKeyEventHandler((event) => {
   // Tab moves the focus on, out of the terminal: the page must not hold the keyboard (Ctrl+I
   // types a TAB).
@@ -46,15 +62,49 @@ terminal.attachCustomKeyEventHandler((event) => {
 
 // What goes to the terminal within one task is written to it at once, in the order given: xterm.js
 // takes one large write far faster than thousands of small ones (a pasted 255 x 255 matrix makes
-// about 200,000 statements). The program still writes every statement as it ends.
+// about 200,000 statements). The program still writes every statement as it ends. Its bytes are
+// decoded at once too: CP 866 has one character per byte, so the pieces decode alike apart or
+// together.
 let forScreen = [];
-function toScreen(text) {
+function toScreen(textOrBytes) {
+  if (textOrBytes.length === 0) return;
   if (forScreen.length === 0) setTimeout(writeToScreen);
-  forScreen.push(text);
+  forScreen.push(textOrBytes);
 }
 function writeToScreen() {
-  terminal.write(forScreen.join(''));
+  const texts = [];
+  let bytes = [];
+  for (const piece of [...forScreen, '']) {
+    if (typeof piece !== 'string') {
+      bytes.push(piece);
+      continue;
+    }
+    if (bytes.length) texts.push(screenDecoder.decode(joinBytes(bytes)));
+    bytes = [];
+    texts.push(piece);
+  }
+  terminal.write(texts.join(''));
   forScreen = [];
+}
+
+// A new width rewraps what the terminal shows, the line being edited among it, and the terminal's
+// own rewrapping of the cursor's row is not the line input's. Once the terminal has taken all that
+// was written, the line is drawn again at the new width: from the first row of its prompt (the
+// program's text since its last line break), all below it erased.
+function redrawLine() {
+  if (!takesKeys()) return;
+  if (forScreen.length) writeToScreen();
+  terminal.write('', () => {
+    if (forScreen.length) {
+      redrawLine();
+      return;
+    }
+    if (!takesKeys()) return;
+    const buffer = terminal.buffer.active;
+    let row = buffer.baseY + buffer.cursorY;
+    while (row > buffer.baseY && buffer.getLine(row)?.isWrapped) row -= 1;
+    terminal.write(`\x1b[${row - buffer.baseY + 1};1H\x1b[J${run.input.redrawAll()}`);
+  });
 }
 
 // The run on screen; a run replaced by a new one is left waiting for ever and shows nothing more.
@@ -132,10 +182,12 @@ async function start(name, given) {
   if (run !== thisRun) return;
   newState(thisRun, 'running');
   const show = (bytes) => {
-    if (run !== thisRun) return;
-    const text = screenDecoder.decode(bytes);
-    if (text) thisRun.lastShown = text.at(-1);
-    toScreen(input.output(text));
+    if (run !== thisRun || bytes.length === 0) return;
+    thisRun.lastShown = String.fromCharCode(bytes[bytes.length - 1]);
+    const [before, after] = input.outputAround(bytes);
+    toScreen(before);
+    toScreen(bytes);
+    toScreen(after);
   };
   thisRun.bytes = startProgram(factory, `${name}.js`, {
     stdoutKind: 'character_device',

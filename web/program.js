@@ -2,7 +2,7 @@
 // Starting and ending a program: the launcher's side of console/os_web.cc, shared by the page and
 // by the Node runner of the tests (tests/web/run-program.js). A program is the factory that its
 // script defines (palinumProgram for palinum.js); every call starts a new instance.
-/* exported startProgram, loadProgram */
+/* exported startProgram, loadProgram, joinBytes */
 'use strict';
 
 /**

@@ -1,12 +1,14 @@
 #!/usr/bin/env node
 // SPDX-License-Identifier: MIT
-// The page in headless Chromium, opened from disk, typed at key by key as a person would.
+// The page in a browser engine (see browsers.js), opened from disk, typed at key by key as a person
+// would. Every case runs in one browser of the engine, each in a page of its own, at a desk's
+// width (1280 x 800) unless it says otherwise; the pages are driven only through standard DOM
+// events and the page object's keyboard.
 //
-//   node tests/web/browser-test.js <case> <page dir> <tests dir> <README> [<screenshot>]
+//   node tests/web/browser-test.js <engine> <page dir> <tests dir> <README> [--screenshot=<png>]
+//     [<case>...]
 //
-// Each case is a function of open(query[, page dir, script at the document's start]), which opens
-// the page in a new tab and gives puppeteer's Page; the page is driven only through standard DOM
-// events and page.keyboard.
+// engine is chromium, firefox or webkit; with no case named, all of them run, in order.
 //
 // Cases:
 //   session.<program>  types the README's session of the program (tests/sessions/<program>.txt,
@@ -14,11 +16,13 @@
 //                      for word, the status telling the wait for each answer and for the last
 //                      Enter, which ends the program with exit status 0. session.palinum takes
 //                      the README's screenshot when one is named.
+//   replay.<program>   the README's session of the program opened as a link of its answers: the
+//                      terminal shows the README's text, each answer after its question.
 //   failure            types the answers of a golden case that ends in the failure report, each
 //                      after a slip taken back with Backspace; the report is on the screen, the
 //                      exit status 1, and the downloads of standard output and error are the
-//                      golden bytes. The page's link to the run then replays it in a new page, to
-//                      the same bytes.
+//                      golden bytes, the report's address the one the same run gives under Node.
+//                      The page's link to the run then replays it in a new page, to the same bytes.
 //   end-of-input       palinum's first four answers pasted at once, then Ctrl+Z; Ctrl+D at
 //                      ascsort's menu: the input ends there, with the golden case's bytes and exit
 //                      status.
@@ -26,12 +30,14 @@
 //                      runs the generated palinum to its end; Tab then takes the keyboard out of
 //                      the terminal to the page's next control. Then ascsort, picked and started
 //                      from the keyboard without a reload, runs to its end as well.
-//   replay.<program>   the README's session of the program opened as a link of its answers: the
-//                      terminal shows the README's text, each answer after its question.
 //   control-bytes      a link with TAB, NUL and form feed in palinum's answers: the program reads
 //                      12, 1 and 5, the echo shows them, and the page's link gives the same input.
 //   editing            Left, Right, Home, End, Delete, Backspace, Escape, Insert, Up and Down in
 //                      palinum's answers, and Tab out of the terminal and back in mid-line.
+//   resize             a line longer than a phone's row typed at a desk's width, the window made
+//                      a phone's, the line edited, the window made a desk's again and the line
+//                      edited again: each time the prompt and the line are drawn again at the
+//                      terminal's new width, row for row, and the program reads the line as edited.
 //   clipboard          Ctrl+V types nothing and the paste that the browser then gives is typed;
 //                      Ctrl+C copies the selection, and with none does nothing.
 //   states             the status line through a run (waiting for input, for the last Enter,
@@ -40,46 +46,86 @@
 //   large              a 1 MB link and a 1 MB paste of 349,000 lines run to their end; the times
 //                      of the first echo and of the end are printed (figures, not checked), and
 //                      the link is replaced by the input as a download.
+//   phone              360 x 740, a phone's screen with touch (WebKitGTK's window is no narrower
+//                      than about 450): the page does not scroll sideways, the terminal's columns
+//                      fit its box, a tap on the terminal gives it the keyboard, and a failure's
+//                      report, its long lines wrapped, is there in full.
+//   accessibility      axe-core's WCAG 2.1 A and AA rules find nothing on the page, before a run
+//                      and after one ended in the failure report, at a desk's and a phone's width;
+//                      at both, the page fits its window's width.
 //
-// The terminal's text is read from xterm.js's accessibility tree (screen reader mode), which
+// The terminal's text is read from its rows on the screen as xterm.js draws them; the sessions
+// also wait for the same text in xterm.js's accessibility tree (screen reader mode), which
 // follows the screen within a second.
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { pathToFileURL } = require('url');
-const { withChromium } = require('./chromium.js');
+const { engines, withEngine } = require('./browsers.js');
 
-const [caseName, pageDir, testsDir, readme, screenshot] = process.argv.slice(2);
+const [engine, pageDir, testsDir, readme, ...rest] = process.argv.slice(2);
+const screenshot = rest.find((arg) => arg.startsWith('--screenshot='))?.slice(13);
+const chosen = rest.filter((arg) => !arg.startsWith('--'));
 const patience = 15000;
+const desk = { width: 1280, height: 800 };
+const phone = { width: 360, height: 740, isMobile: true, hasTouch: true };
 
-/** A fresh Chromium, its profile and downloads in a temporary folder of their own. */
-function withBrowser(body) {
-  return withChromium(process.env.CHROMIUM || '/usr/bin/chromium', body);
+// The browser of the engine that every case shares; each case's pages are closed after it.
+let shared = null;
+
+/** Runs body(browser, work) with the engine's browser; work is a temporary folder. */
+async function withBrowser(body) {
+  const opened = [];
+  const browser = {
+    engine,
+    newPage: async () => {
+      const page = await shared.browser.newPage();
+      opened.push(page);
+      return page;
+    },
+  };
+  try {
+    return await body(browser, shared.work);
+  } finally {
+    for (const page of opened) await page.close();
+  }
 }
 
-async function openPage(browser, work, query, from = pageDir, atStart = null) {
+/**
+ * A new page of the index.html in `from` (the page's build unless said) with the query; atStart,
+ * when given, is a function that runs in the page before the page's own scripts.
+ */
+async function openPage(browser, work, query, { viewport = desk, from = pageDir, atStart } = {}) {
   const page = await browser.newPage();
+  await page.setViewport(viewport);
   if (atStart) await page.evaluateOnNewDocument(atStart);
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.errors = errors;
-  const downloads = path.join(work, `downloads-${Date.now()}`);
-  fs.mkdirSync(downloads);
-  page.downloads = downloads;
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await page.setViewport({ width: 1000, height: 760 });
   const url = new URL(pathToFileURL(path.join(from, 'index.html')));
   url.search = query;
   await page.goto(url.href);
   return page;
 }
 
-/** The terminal's text: its rows, blanks at their ends and empty rows at the end left out. */
-function screen(page) {
-  return page.$$eval('.xterm-accessibility-tree > div', (rows) =>
-    rows.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()).join('\n').trimEnd());
+/**
+ * The terminal's text: its rows, blanks at their ends and empty rows at the end left out. Read in
+ * one call of the page: a handle to each row would take Firefox a round trip each.
+ */
+function screen(page, rows = '.xterm-rows > div') {
+  return page.evaluate((selector) => [...document.querySelectorAll(selector)]
+    .map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()).join('\n').trimEnd(), rows);
+}
+
+/** The status line: its text, and its data (state, program, exitStatus). */
+function status(page) {
+  return page.evaluate(() => {
+    const element = document.getElementById('status');
+    return { text: element.textContent, ...element.dataset };
+  });
+}
+
+/** The terminal's text as screen reader mode gives it to assistive technology. */
+function accessibleText(page) {
+  return screen(page, '.xterm-accessibility-tree > div');
 }
 
 async function waitFor(what, test) {
@@ -102,7 +148,7 @@ function waitForScreen(page, expected, check = (shown) => shown === expected) {
 
 function waitForExit(page) {
   return waitFor('the run should have ended', async () => {
-    const code = await page.$eval('#status', (status) => status.dataset.exitStatus);
+    const code = (await status(page)).exitStatus;
     return { ok: code !== undefined, value: Number(code), shown: await screen(page) };
   });
 }
@@ -117,7 +163,13 @@ async function paste(page, text) {
   await page.$eval('.xterm-helper-textarea', (area, pasted) => {
     const data = new DataTransfer();
     data.setData('text/plain', pasted);
-    area.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+    const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true });
+    // Firefox gives a paste event made by a page no data: there the event carries it as a
+    // property of its own, which the page reads the same way.
+    if (event.clipboardData?.getData('text/plain') !== pasted) {
+      Object.defineProperty(event, 'clipboardData', { value: data });
+    }
+    area.dispatchEvent(event);
   }, text);
 }
 
@@ -127,15 +179,10 @@ async function pressControl(page, key) {
   await page.keyboard.up('Control');
 }
 
+/** The bytes that a download button saves: the run's standard output, error, or input. */
 async function download(page, which, extension = which === 'stdout' ? 'out' : 'err') {
-  await page.click(`#save-${which}`);
-  const name = `${await page.$eval('#status', (status) => status.dataset.program)}.${extension}`;
-  const file = path.join(page.downloads, name);
-  await waitFor(`${name} should be downloaded`, async () =>
-    ({ ok: fs.existsSync(file), shown: fs.readdirSync(page.downloads).join(' ') }));
-  const bytes = fs.readFileSync(file);
-  fs.rmSync(file);
-  return bytes;
+  const name = `${(await status(page)).program}.${extension}`;
+  return page.download(`#save-${which}`, name);
 }
 
 function fail(message) {
@@ -168,10 +215,11 @@ async function expectGolden(page, goldenCase) {
     fail(`${goldenCase}: standard output differs:\n${stdout.toString('hex')}`);
   }
   const stderr = (await download(page, 'stderr')).toString('latin1');
-  if (hasErr ? !reportMatches(stderr, golden, program, page.downloads) : stderr !== '') {
+  if (hasErr ? !reportMatches(stderr, golden, program, shared.work) : stderr !== '') {
     fail(`${goldenCase}: standard error differs:\n${stderr}`);
   }
-  if (page.errors.length) fail(`errors on the page: ${page.errors.join('; ')}`);
+  const errors = await page.pageErrors();
+  if (errors.length) fail(`errors on the page: ${errors.join('; ')}`);
   return stderr;
 }
 
@@ -187,28 +235,23 @@ function readSession(program) {
   if (!fs.readFileSync(readme, 'utf8').includes(text)) {
     fail(`${readme} does not show the session of ${program}`);
   }
-  const answers = [];
+  const found = [];
   let shown = '';
   for (const line of text.replace(/\n$/, '').split('\n')) {
     // A question: the answer directly after the last colon (a result begins with a blank).
     const answer = line.slice(line.lastIndexOf(':') + 1);
     if (line.includes(':') && answer !== '' && !answer.startsWith(' ')) {
-      answers.push({ question: shown + line.slice(0, line.length - answer.length), answer });
+      found.push({ question: shown + line.slice(0, line.length - answer.length), answer });
     }
     shown += `${line}\n`;
   }
-  return { shown: shown.trimEnd(), answers };
-}
-
-function state(page) {
-  return page.$eval('#status', (status) => status.dataset.state);
+  return { shown: shown.trimEnd(), answers: found };
 }
 
 async function waitForState(page, expected) {
   await waitFor(`the status should be ${expected}`, async () => {
-    const now = await state(page);
-    const text = await page.$eval('#status', (status) => status.textContent);
-    return { ok: now === expected, shown: `${now}: ${text}` };
+    const { state, text } = await status(page);
+    return { ok: state === expected, shown: `${state}: ${text}` };
   });
 }
 
@@ -218,8 +261,8 @@ async function endSession(page) {
   await page.keyboard.press('Enter');
   const code = await waitForExit(page);
   if (code !== 0) fail(`exit status ${code} after Enter`);
-  const status = await page.$eval('#status', (element) => element.textContent);
-  if (!status.includes('0')) fail(`the status under the terminal says: ${status}`);
+  const { text } = await status(page);
+  if (!text.includes('0')) fail(`the status under the terminal says: ${text}`);
 }
 
 /** The rows of palinum's array as it shows them after its ten answers. */
@@ -237,195 +280,325 @@ function watchCopies(page) {
   });
 }
 
+/** The report that a golden case's run gives under Node, from the page's script of the program. */
+function reportUnderNode(goldenCase) {
+  const [program] = goldenCase.split('/');
+  try {
+    execFileSync(process.execPath, [path.join(__dirname, 'run-program.js'), '--stdout=file',
+      path.join(pageDir, `${program}.js`)],
+    { input: fs.readFileSync(path.join(testsDir, 'golden', `${goldenCase}.in`)), stdio: 'pipe' });
+  } catch (error) {
+    return error.stderr.toString('latin1');
+  }
+  return '';
+}
+
+/** The text as it would be were it not wrapped: with no white space at all. */
+const unwrapped = (text) => text.replace(/\s+/g, '');
+
+/** A text as a terminal of the width shows it: its rows, blanks at their ends left out. */
+function wrapped(text, width) {
+  const rows = [];
+  for (let at = 0; at < text.length; at += width) rows.push(text.slice(at, at + width).trimEnd());
+  return rows.join('\n');
+}
+
+/** axe-core's findings of WCAG 2.1 A and AA on the page, one line each. */
+async function accessibilityFindings(page) {
+  const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+  // A function made of the source, so that every engine's page object takes it as a function.
+  await page.evaluate(new Function(`${axe}\nreturn true;`));
+  return page.evaluate(async () => {
+    const tags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
+    const results = await window.axe.run(document, { runOnly: { type: 'tag', values: tags } });
+    return results.violations.map((violation) =>
+      `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+  });
+}
+
+/** What shows that the page fits the width of its window: nothing, if it does. */
+function overflow(page) {
+  return page.evaluate(() => {
+    const found = [];
+    const width = document.documentElement.clientWidth;
+    if (document.documentElement.scrollWidth > width) {
+      found.push(`the document is ${document.documentElement.scrollWidth} px wide in ${width}`);
+    }
+    const box = document.getElementById('terminal').getBoundingClientRect();
+    const screenBox = document.querySelector('.xterm-screen').getBoundingClientRect();
+    if (screenBox.right > box.right || box.right > width) {
+      found.push(`the terminal's text ends at ${screenBox.right} px, its box at ${box.right}`);
+    }
+    return found;
+  });
+}
+
+/* eslint-disable no-undef -- the page's own globals (terminal, run), in functions run there */
+const columns = (page) => page.evaluate(() => terminal.cols);
+/* eslint-enable no-undef */
+
 const cases = {
-  async session(open, program) {
-    const { shown, answers } = readSession(program);
-    const page = await open(`?program=${program}`);
-    for (const { question, answer } of answers) {
-      await waitForScreen(page, question);
-      await waitForState(page, 'waiting');
-      await typeLine(page, answer);
-    }
-    await waitForScreen(page, shown);
-    if (screenshot) await page.screenshot({ path: screenshot });
-    await endSession(page);
-  },
-
-  async replay(open, program) {
-    const { shown, answers } = readSession(program);
-    const input = `${answers.map(({ answer }) => `${answer}\n`).join('')}`;
-    const page = await open(`?program=${program}&input=${encodeURIComponent(input)}`);
-    await waitForScreen(page, shown);
-    await endSession(page);
-  },
-
-  async failure(open) {
-    const goldenCase = 'palinum/not_a_number_in_entry';
-    const page = await open('?program=palinum');
-    for (const answer of answers(goldenCase)) {
-      await page.keyboard.type('q');
-      await page.keyboard.press('Backspace');
-      await typeLine(page, answer);
-    }
-    const report = await expectGolden(page, goldenCase);
-    const reportLines = report.replace(/\r\n$/, '').split('\r\n').join('\n').trimEnd();
-    await waitForScreen(page, reportLines, (shown) => shown.endsWith(reportLines));
-    const link = await page.$eval('#link', (anchor) => anchor.href);
-    const again = await open(new URL(link).search);
-    await expectGolden(again, goldenCase);
-  },
-
-  async 'end-of-input'(open) {
-    const palinum = await open('?program=palinum');
-    await waitForScreen(palinum, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
-    await paste(palinum, `${answers('palinum/input_ends_in_entry').join('\n')}\n`);
-    await pressControl(palinum, 'z');
-    await expectGolden(palinum, 'palinum/input_ends_in_entry');
-    const ascsort = await open('?program=ascsort');
-    for (const answer of answers('ascsort/input_ends_in_menu')) await typeLine(ascsort, answer);
-    await pressControl(ascsort, 'd');
-    await expectGolden(ascsort, 'ascsort/input_ends_in_menu');
-  },
-
-  async link(open) {
-    const page = await open('?program=palinum&input=2%0A%0A');
-    await expectGolden(page, 'palinum/generated');
-    await page.focus('.xterm-helper-textarea');
-    await page.keyboard.press('Tab');
-    const focused = await page.evaluate(() => document.activeElement.id);
-    if (focused !== 'link') fail(`Tab from the terminal went to '${focused}', not to the link`);
-
-    await page.evaluate(() => { window.notReloaded = true; });
-    await page.focus('#program');
-    await page.keyboard.press('ArrowDown');  // palinum is the last: it stays
-    await page.keyboard.press('ArrowUp');  // up to ascsort
-    await page.keyboard.press('Tab');
-    await page.keyboard.press('Enter');
-    await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
-    await typeLine(page, '2');
-    await typeLine(page, '');
-    await expectGolden(page, 'ascsort/generated');
-    if (!await page.evaluate(() => window.notReloaded)) fail('the page was loaded again');
-  },
-  async 'control-bytes'(open) {
-    const input = '1\n12\t34\n1\x002\n5\x0c6\n7\n8\n9\n10\n11\n12\n13\n';
-    const page = await open(`?program=palinum&input=${encodeURIComponent(input)}`);
-    await waitForArray(page, ' 12 1 5 7 8 9 10 11 12 13');
-    const shown = await screen(page);
-    for (const echo of ['1-й элемент массива:12  34', '2-й элемент массива:1^@2',
-      '3-й элемент массива:5^L6']) {
-      if (!shown.includes(`${echo}\n`)) fail(`the echo ${echo} is not on the screen:\n${shown}`);
-    }
-    const link = await page.$eval('#link', (anchor) => anchor.href);
-    if (new URL(link).searchParams.get('input') !== input) fail(`the page's link is ${link}`);
-  },
-
-  async editing(open) {
-    const page = await open('?program=palinum');
-    await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
-    await typeLine(page, '1');
-    const keys = [
-      ['1', '2', 'ArrowLeft', '9'],  // 192
-      ['ArrowUp'],  // 192 again
-      ['3', '4', '5', 'Home', '-'],  // -345
-      ['7', '7', 'Home', 'Delete', 'Escape', '4', '4'],  // 44
-      ['1', '2', '3', 'Home', 'Insert', '9', 'Insert', '8'],  // 9823
-      ['ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowDown', 'End', '0'],  // 440
-      ['5', '6', 'ArrowLeft', 'ArrowLeft', 'ArrowRight', '0', 'Backspace', '1'],  // 516
-      ['1', 'Tab'],  // Tab leaves the terminal: the line is 1 when the keys come back
-      ['2'],  // 12
-      ['$', 'F', 'F', 'F1'],  // $FF, F1 doing nothing
-      ['8'],
-    ];
-    for (const line of keys) {
-      for (const key of line) await page.keyboard.press(key);
-      if (line.includes('Tab')) {
-        await page.focus('.xterm-helper-textarea');
-        continue;
+  async session(program) {
+    const { shown, answers: session } = readSession(program);
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, `?program=${program}`);
+      for (const { question, answer } of session) {
+        await waitForScreen(page, question);
+        await waitForState(page, 'waiting');
+        await typeLine(page, answer);
       }
+      await waitForScreen(page, shown);
+      await waitFor('the accessibility tree should hold the session', async () => {
+        const text = await accessibleText(page);
+        return { ok: text === shown, shown: text };
+      });
+      if (screenshot && program === 'palinum') {
+        await (await page.$('main')).screenshot({ path: screenshot });
+      }
+      await endSession(page);
+    });
+  },
+
+  async replay(program) {
+    const { shown, answers: session } = readSession(program);
+    const input = session.map(({ answer }) => `${answer}\n`).join('');
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work,
+        `?program=${program}&input=${encodeURIComponent(input)}`);
+      await waitForScreen(page, shown);
+      await endSession(page);
+    });
+  },
+
+  async failure() {
+    const goldenCase = 'palinum/not_a_number_in_entry';
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=palinum');
+      for (const answer of answers(goldenCase)) {
+        await page.keyboard.type('q');
+        await page.keyboard.press('Backspace');
+        await typeLine(page, answer);
+      }
+      const report = await expectGolden(page, goldenCase);
+      const underNode = reportUnderNode(goldenCase);
+      if (report !== underNode) fail(`the report differs from Node's:\n${report}\n${underNode}`);
+      console.log(`${engine} failure: ${/ at ([0-9A-F]{8})\./.exec(report)?.[1]}, as under Node`);
+      const reportLines = report.replace(/\r\n$/, '').split('\r\n').join('\n').trimEnd();
+      await waitForScreen(page, reportLines, (shown) => shown.endsWith(reportLines));
+      const link = await page.$eval('#link', (anchor) => anchor.href);
+      const again = await openPage(browser, work, new URL(link).search);
+      await expectGolden(again, goldenCase);
+    });
+  },
+
+  async 'end-of-input'() {
+    await withBrowser(async (browser, work) => {
+      const palinum = await openPage(browser, work, '?program=palinum');
+      await waitForScreen(palinum, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      await paste(palinum, `${answers('palinum/input_ends_in_entry').join('\n')}\n`);
+      await pressControl(palinum, 'z');
+      await expectGolden(palinum, 'palinum/input_ends_in_entry');
+      const ascsort = await openPage(browser, work, '?program=ascsort');
+      for (const answer of answers('ascsort/input_ends_in_menu')) await typeLine(ascsort, answer);
+      await pressControl(ascsort, 'd');
+      await expectGolden(ascsort, 'ascsort/input_ends_in_menu');
+    });
+  },
+
+  async link() {
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=palinum&input=2%0A%0A');
+      await expectGolden(page, 'palinum/generated');
+      await page.focus('.xterm-helper-textarea');
+      await page.keyboard.press('Tab');
+      const focused = await page.evaluate(() => document.activeElement.id);
+      if (focused !== 'link') fail(`Tab from the terminal went to '${focused}', not to the link`);
+
+      await page.evaluate(() => { window.notReloaded = true; });
+      await page.focus('#program');
+      await page.keyboard.press('ArrowDown');  // from palinum, the last, up to ascsort
+      await page.keyboard.press('ArrowUp');
+      await page.keyboard.press('Tab');
       await page.keyboard.press('Enter');
-    }
-    await waitForArray(page, ' 192 192 -345 44 9823 440 516 12 255 8');
+      await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      await typeLine(page, '2');
+      await typeLine(page, '');
+      await expectGolden(page, 'ascsort/generated');
+      if (!await page.evaluate(() => window.notReloaded)) fail('the page was loaded again');
+    });
   },
 
-  async clipboard(open) {
-    const page = await open('?program=palinum');
-    await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
-    await watchCopies(page);
-    await typeLine(page, '1');
-    await waitForScreen(page, '', (shown) => shown.endsWith('1-й элемент массива:'));
-    await pressControl(page, 'c');
-    await pressControl(page, 'v');
-    await paste(page, '12\t34\n');
-    await waitForScreen(page, '', (shown) =>
-      shown.endsWith('Выбор:1\n1-й элемент массива:12  34\n2-й элемент массива:'));
-    if ((await page.evaluate(() => window.copied)).length !== 0) fail('Ctrl+C copied nothing');
-    await page.evaluate('terminal.select(0, 0, 10)');
-    await pressControl(page, 'c');
-    const copied = await page.evaluate(() => window.copied);
-    if (copied.join() !== 'Выберите с') fail(`Ctrl+C copied ${JSON.stringify(copied)}`);
-    await typeLine(page, '7');
-    await waitForScreen(page, '', (shown) =>
-      shown.endsWith('2-й элемент массива:7\n3-й элемент массива:'));
+  async 'control-bytes'() {
+    const input = '1\n12\t34\n1\x002\n5\x0c6\n7\n8\n9\n10\n11\n12\n13\n';
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work,
+        `?program=palinum&input=${encodeURIComponent(input)}`);
+      await waitForArray(page, ' 12 1 5 7 8 9 10 11 12 13');
+      const shown = await screen(page);
+      for (const echo of ['1-й элемент массива:12  34', '2-й элемент массива:1^@2',
+        '3-й элемент массива:5^L6']) {
+        if (!shown.includes(`${echo}\n`)) fail(`the echo ${echo} is not on the screen:\n${shown}`);
+      }
+      const link = await page.$eval('#link', (anchor) => anchor.href);
+      if (new URL(link).searchParams.get('input') !== input) fail(`the page's link is ${link}`);
+    });
   },
 
-  async states(open, _, work) {
-    const unknown = await open('?program=Palinum&input=2%0A');
-    await waitForState(unknown, 'unknown');
-    const said = await unknown.$eval('#status', (status) => status.textContent);
-    if (!['Palinum', 'oddfirst', 'ascsort', 'palinum'].every((name) => said.includes(name))) {
-      fail(`an unknown program's status says: ${said}`);
-    }
-    if (await screen(unknown) !== '') fail('a program started for an unknown name');
-
-    // A page whose palinum.js is missing: the run fails, takes no keys, and Run starts anew.
-    const copy = path.join(work, 'page');
-    fs.cpSync(pageDir, copy, { recursive: true });
-    fs.rmSync(path.join(copy, 'palinum.js'));
-    const missing = await open('?program=palinum&input=2%0A', copy);
-    await waitForState(missing, 'failed');
-    const linkBefore = await missing.$eval('#link', (anchor) => anchor.href);
-    await missing.focus('.xterm-helper-textarea');
-    await typeLine(missing, '5');
-    if (await screen(missing) !== '' ||
-      await missing.$eval('#link', (anchor) => anchor.href) !== linkBefore) {
-      fail('a run whose script is missing took keys');
-    }
-    fs.copyFileSync(path.join(pageDir, 'palinum.js'), path.join(copy, 'palinum.js'));
-    await missing.click('#choose button');
-    await waitForState(missing, 'waiting');
-
-    // An exception in the run resumed after a read ends it on the status line.
-    const page = await open('?program=palinum');
-    await waitForState(page, 'waiting');
-    await page.evaluate('screenDecoder.decode = () => { throw new Error("no screen"); }');
-    await typeLine(page, '2');
-    await waitForState(page, 'failed');
-    const failed = await page.$eval('#status', (status) => status.textContent);
-    if (!failed.includes('no screen')) fail(`the status after an exception says: ${failed}`);
-
-    // After a download the keys go to the terminal, and the files are the run's on screen even
-    // with another program chosen.
-    const run = await open('?program=ascsort&input=2%0A');
-    await waitForState(run, 'waiting-enter');
-    await run.select('#program', 'oddfirst');
-    const stdout = await download(run, 'stdout');
-    const golden = fs.readFileSync(path.join(testsDir, 'golden', 'ascsort', 'generated.out'));
-    if (!golden.subarray(0, stdout.length).equals(stdout) || stdout.length < 100) {
-      fail(`the download is not ascsort's output: ${stdout.length} bytes`);
-    }
-    const focused = await run.evaluate(() => document.activeElement.className);
-    if (!focused.includes('xterm-helper-textarea')) fail(`the focus is on ${focused}`);
-    await run.keyboard.press('Enter');
-    await expectGolden(run, 'ascsort/generated');
+  async editing() {
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=palinum');
+      await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      await typeLine(page, '1');
+      const keys = [
+        ['1', '2', 'ArrowLeft', '9'],  // 192
+        ['ArrowUp'],  // 192 again
+        ['3', '4', '5', 'Home', '-'],  // -345
+        ['7', '7', 'Home', 'Delete', 'Escape', '4', '4'],  // 44
+        ['1', '2', '3', 'Home', 'Insert', '9', 'Insert', '8'],  // 9823
+        ['ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowDown', 'End', '0'],  // 440
+        ['5', '6', 'ArrowLeft', 'ArrowLeft', 'ArrowRight', '0', 'Backspace', '1'],  // 516
+        ['1', 'Tab'],  // Tab leaves the terminal: the line is 1 when the keys come back
+        ['2'],  // 12
+        ['$', 'F', 'F', 'F1'],  // $FF, F1 doing nothing
+        ['8'],
+      ];
+      for (const line of keys) {
+        for (const key of line) await page.keyboard.press(key);
+        if (line.includes('Tab')) {
+          await page.focus('.xterm-helper-textarea');
+          continue;
+        }
+        await page.keyboard.press('Enter');
+      }
+      await waitForArray(page, ' 192 192 -345 44 9823 440 516 12 255 8');
+    });
   },
 
-  async large(open) {
+  async resize() {
+    const prompt = '1-й элемент массива:';
+    const blanks = ' '.repeat(50);
+    // The prompt's row and the line, row for row at the terminal's width, as the last on screen.
+    const drawn = async (page, line) => {
+      const width = await columns(page);
+      const rows = `Выбор:1\n${wrapped(prompt + blanks + line, width)}`;
+      await waitForScreen(page, rows, (shown) => shown.endsWith(rows));
+      return width;
+    };
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=palinum');
+      await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      await typeLine(page, '1');
+      await waitForScreen(page, '', (shown) => shown.endsWith(prompt));
+      await page.keyboard.type(`${blanks}345`);
+      const deskWidth = await drawn(page, '345');
+      // A phone's width, not its emulation, which would load the page again in Chromium.
+      await page.setViewport({ width: phone.width, height: phone.height });
+      await waitFor('the terminal should be narrower', async () => {
+        const width = await columns(page);
+        return { ok: width < prompt.length + blanks.length, shown: `${width} columns` };
+      });
+      await drawn(page, '345');
+      for (const key of ['ArrowLeft', 'Backspace', '6']) await page.keyboard.press(key);
+      await drawn(page, '365');
+      await page.setViewport(desk);
+      await waitFor('the terminal should be as wide as before', async () => {
+        const width = await columns(page);
+        return { ok: width === deskWidth, shown: `${width} columns` };
+      });
+      await drawn(page, '365');
+      for (const key of ['End', 'Backspace', '7', 'Enter']) await page.keyboard.press(key);
+      await paste(page, '1\n2\n3\n4\n5\n6\n7\n8\n9\n');
+      await waitForArray(page, ' 367 1 2 3 4 5 6 7 8 9');
+    });
+  },
+
+  async clipboard() {
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=palinum');
+      await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      await watchCopies(page);
+      await typeLine(page, '1');
+      await waitForScreen(page, '', (shown) => shown.endsWith('1-й элемент массива:'));
+      await pressControl(page, 'c');
+      await pressControl(page, 'v');
+      await paste(page, '12\t34\n');
+      await waitForScreen(page, '', (shown) =>
+        shown.endsWith('Выбор:1\n1-й элемент массива:12  34\n2-й элемент массива:'));
+      if ((await page.evaluate(() => window.copied)).length !== 0) fail('Ctrl+C copied nothing');
+      await page.evaluate(() => terminal.select(0, 0, 10));  // eslint-disable-line no-undef
+      await pressControl(page, 'c');
+      const copied = await page.evaluate(() => window.copied);
+      if (copied.join() !== 'Выберите с') fail(`Ctrl+C copied ${JSON.stringify(copied)}`);
+      await typeLine(page, '7');
+      await waitForScreen(page, '', (shown) =>
+        shown.endsWith('2-й элемент массива:7\n3-й элемент массива:'));
+    });
+  },
+
+  async states() {
+    await withBrowser(async (browser, work) => {
+      const unknown = await openPage(browser, work, '?program=Palinum&input=2%0A');
+      await waitForState(unknown, 'unknown');
+      const said = (await status(unknown)).text;
+      if (!['Palinum', 'oddfirst', 'ascsort', 'palinum'].every((name) => said.includes(name))) {
+        fail(`an unknown program's status says: ${said}`);
+      }
+      if (await screen(unknown) !== '') fail('a program started for an unknown name');
+
+      // A page whose palinum.js is missing: the run fails, takes no keys, and Run starts anew.
+      const copy = path.join(work, 'page');
+      fs.cpSync(pageDir, copy, { recursive: true });
+      fs.rmSync(path.join(copy, 'palinum.js'));
+      const missing = await openPage(browser, work, '?program=palinum&input=2%0A', { from: copy });
+      await waitForState(missing, 'failed');
+      const linkBefore = await missing.$eval('#link', (anchor) => anchor.href);
+      await missing.focus('.xterm-helper-textarea');
+      await typeLine(missing, '5');
+      if (await screen(missing) !== '' ||
+        await missing.$eval('#link', (anchor) => anchor.href) !== linkBefore) {
+        fail('a run whose script is missing took keys');
+      }
+      fs.copyFileSync(path.join(pageDir, 'palinum.js'), path.join(copy, 'palinum.js'));
+      await missing.click('#choose button');
+      await waitForState(missing, 'waiting');
+
+      // An exception in the run resumed after a read ends it on the status line.
+      const page = await openPage(browser, work, '?program=palinum');
+      await waitForState(page, 'waiting');
+      await page.evaluate(() => {
+        // eslint-disable-next-line no-undef -- the page's run
+        run.input.outputAround = () => { throw new Error('no screen'); };
+      });
+      await typeLine(page, '2');
+      await waitForState(page, 'failed');
+      const failed = (await status(page)).text;
+      if (!failed.includes('no screen')) fail(`the status after an exception says: ${failed}`);
+
+      // After a download the keys go to the terminal, and the files are the run's on screen even
+      // with another program chosen.
+      const ascsort = await openPage(browser, work, '?program=ascsort&input=2%0A');
+      await waitForState(ascsort, 'waiting-enter');
+      await ascsort.select('#program', 'oddfirst');
+      const stdout = await download(ascsort, 'stdout');
+      const golden = fs.readFileSync(path.join(testsDir, 'golden', 'ascsort', 'generated.out'));
+      if (!golden.subarray(0, stdout.length).equals(stdout) || stdout.length < 100) {
+        fail(`the download is not ascsort's output: ${stdout.length} bytes`);
+      }
+      const focused = await ascsort.evaluate(() => document.activeElement.className);
+      if (!focused.includes('xterm-helper-textarea')) fail(`the focus is on ${focused}`);
+      await ascsort.keyboard.press('Enter');
+      await expectGolden(ascsort, 'ascsort/generated');
+    });
+  },
+
+  async large() {
     const figures = [];
     // The times, from the navigation's start, of what the page showed (the rows drawn on the
     // screen), looked at every frame from the document's start on: the start of the page's own
     // script (the status line's first state), the link's first echo, the first change of the
-    // screen after a paste, and the end of the run.
+    // screen after a paste, and the end of the run. WebKit under classic WebDriver can run nothing
+    // before the page's scripts: there the frames are looked at from the load event on, and what
+    // showed before it counts as shown then (the figures say so).
     const watch = () => {
       const seen = {};
       window.seen = seen;
@@ -450,44 +623,109 @@ const cases = {
     };
     const ms = (time) => (time === undefined ? 'never' : `${Math.round(time)} ms`);
 
-    const digits = '7'.repeat(1000000);
-    const page = await open(`?program=palinum&input=1%0A${digits}%0A%0A`, pageDir, watch);
-    const link = await times(page, 'run of a 1 MB link');
-    figures.push(`1 MB link, one line: the page's script from ${ms(link.started)}, first echo ` +
-      `${ms(link.sevens)}, end ${ms(link.end)} after the navigation's start`);
-    if (!link.sevens) fail(`the echo of a 1 MB link is not on the screen:\n${await screen(page)}`);
-    const linkShown = await page.$eval('#link', (anchor) => !anchor.hidden);
-    const noteShown = await page.$eval('#link-note', (note) => !note.hidden);
-    if (linkShown || !noteShown) fail('a 1 MB input is offered as a link');
-    const input = await download(page, 'input', 'in');
-    if (input.toString('latin1') !== `1\n${digits}\n\n`) {
-      fail(`the input downloaded is ${input.length} bytes`);
-    }
+    await withBrowser(async (browser, work) => {
+      const digits = '7'.repeat(1000000);
+      const page = await openPage(browser, work, `?program=palinum&input=1%0A${digits}%0A%0A`,
+        { atStart: watch });
+      const link = await times(page, 'run of a 1 MB link');
+      figures.push(`1 MB link, one line: the page's script from ${ms(link.started)}, first echo ` +
+        `${ms(link.sevens)}, end ${ms(link.end)} after the navigation's start` +
+        (engine === 'webkit' ? ' (looked at from the load event on)' : ''));
+      if (!link.sevens) fail(`the echo of a 1 MB link is not on the screen:\n${await screen(page)}`);
+      const linkShown = await page.$eval('#link', (anchor) => !anchor.hidden);
+      const noteShown = await page.$eval('#link-note', (note) => !note.hidden);
+      if (linkShown || !noteShown) fail('a 1 MB input is offered as a link');
+      const input = await download(page, 'input', 'in');
+      if (input.toString('latin1') !== `1\n${digits}\n\n`) {
+        fail(`the input downloaded is ${input.length} bytes`);
+      }
 
-    const pasted = await open('?program=palinum', pageDir, watch);
-    await waitForState(pasted, 'waiting');
-    await pasted.evaluate(() => {
-      window.seen.before = document.querySelector('.xterm-rows').textContent;
-      window.seen.pasted = performance.now();
+      const pasted = await openPage(browser, work, '?program=palinum', { atStart: watch });
+      await waitForState(pasted, 'waiting');
+      await pasted.evaluate(() => {
+        window.seen.before = document.querySelector('.xterm-rows').textContent;
+        window.seen.pasted = performance.now();
+      });
+      await paste(pasted, `${'  \n'.repeat(349000)}2\n\n`);
+      const lines = await times(pasted, 'paste of 349,000 lines');
+      figures.push(`1 MB paste, 349,000 lines: first echo ${ms(lines.changed - lines.pasted)}, ` +
+        `end ${ms(lines.end - lines.pasted)} after the paste`);
+      await expectGolden(pasted, 'palinum/generated');
     });
-    await paste(pasted, `${'  \n'.repeat(349000)}2\n\n`);
-    const lines = await times(pasted, 'paste of 349,000 lines');
-    figures.push(`1 MB paste, 349,000 lines: first echo ${ms(lines.changed - lines.pasted)}, ` +
-      `end ${ms(lines.end - lines.pasted)} after the paste`);
-    await expectGolden(pasted, 'palinum/generated');
-    for (const figure of figures) console.log(`browser-test.js: ${figure}`);
+    for (const figure of figures) console.log(`${engine} large: ${figure}`);
+  },
+  async phone() {
+    const goldenCase = 'palinum/not_a_number_in_entry';
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=palinum', { viewport: phone });
+      await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      const columns = await page.evaluate(() => terminal.cols);  // eslint-disable-line no-undef
+      if (columns >= 80) fail(`${columns} columns at a phone's width`);
+      await page.evaluate(() => document.activeElement.blur());
+      await page.tap('#terminal');
+      const focused = await page.evaluate(() => document.activeElement.className);
+      if (!focused.includes('xterm-helper-textarea')) fail(`a tap gave the focus to '${focused}'`);
+      for (const answer of answers(goldenCase)) await typeLine(page, answer);
+      const report = await expectGolden(page, goldenCase);
+      await waitForScreen(page, report, (shown) => unwrapped(shown).endsWith(unwrapped(report)));
+      const found = await overflow(page);
+      if (found.length) fail(found.join('; '));
+    });
+  },
+
+  async accessibility() {
+    await withBrowser(async (browser, work) => {
+      for (const viewport of [desk, phone]) {
+        const page = await openPage(browser, work, '?program=palinum', { viewport });
+        await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+        const before = await accessibilityFindings(page);
+        for (const answer of answers('palinum/not_a_number_in_entry')) {
+          await typeLine(page, answer);
+        }
+        await waitForExit(page);
+        const after = await accessibilityFindings(page);
+        const findings = [...before.map((line) => `before the run: ${line}`),
+          ...after.map((line) => `after it: ${line}`), ...await overflow(page)];
+        if (findings.length) fail(`at ${viewport.width} px, ${findings.join('; ')}`);
+      }
+    });
   },
 };
 
-const [kind, program] = caseName.split('.');
-if (!cases[kind]) {
-  console.error(`browser-test.js: no case ${caseName}`);
-  process.exit(2);
-}
-withBrowser((browser, work) => cases[kind](
-  (query, from, atStart) => openPage(browser, work, query, from, atStart), program, work)).then(
-  () => console.log(`browser-test.js: ${caseName} passed`),
-  (error) => {
-    console.error(`browser-test.js: ${caseName} failed: ${error.message}`);
-    process.exitCode = 1;
+async function main() {
+  if (!engines.includes(engine) || !pageDir || !testsDir || !readme) {
+    console.error('usage: browser-test.js chromium|firefox|webkit <page dir> <tests dir> <README>' +
+      ' [--screenshot=<png>] [<case>...]');
+    return 2;
+  }
+  const all = Object.keys(cases).flatMap((kind) => (['session', 'replay'].includes(kind)
+    ? ['oddfirst', 'ascsort', 'palinum'].map((program) => `${kind}.${program}`) : [kind]));
+  const names = chosen.length ? chosen : all;
+  const unknown = names.filter((name) => !all.includes(name));
+  if (unknown.length) {
+    console.error(`browser-test.js: no case ${unknown.join(', ')}; the cases: ${all.join(' ')}`);
+    return 2;
+  }
+  let failed = 0;
+  await withEngine(engine, async (browser, work) => {
+    shared = { browser, work };
+    console.log(`browser-test.js: ${await browser.version()}`);
+    for (const name of names) {
+      const [kind, program] = name.split('.');
+      const started = Date.now();
+      try {
+        await cases[kind](program);
+        console.log(`${engine} ${name}: passed (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+      } catch (error) {
+        console.error(`${engine} ${name}: FAILED: ${error.message}`);
+        failed += 1;
+      }
+    }
   });
+  return failed ? 1 : 0;
+}
+
+main().then((code) => { process.exitCode = code; }, (error) => {
+  console.error(`browser-test.js: ${error.stack}`);
+  process.exitCode = 1;
+});

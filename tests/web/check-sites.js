@@ -1,7 +1,10 @@
 #!/usr/bin/env node
 // SPDX-License-Identifier: MIT
 // The failure report's address names the check that failed: in the page's build too it must be
-// the same on every run of a check and differ between checks, as on the other systems.
+// the same on every run of a check and differ between checks, as on the other systems. There it
+// is the offset in the WebAssembly module of the check's call, which the link writes into the
+// call (cmake/mark-check-sites.js): the module must hold a call there, right after the constant
+// that gives its own offset.
 //
 //   node tests/web/check-sites.js <build dir> <golden dir>
 'use strict';
@@ -39,9 +42,25 @@ function address(program, goldenCase) {
   return found[1];
 }
 
+/** The program's WebAssembly module, as base64 in its script. */
+function wasmModule(program) {
+  const script = fs.readFileSync(path.join(buildDir, program, `${program}.js`), 'utf8');
+  return Buffer.from(/data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(script)[1],
+    'base64');
+}
+
+/** Whether the module has, at the offset, i32.const <offset> (5 bytes) and then a call. */
+function namesItsCall(module, offset) {
+  const constant = [0, 7, 14, 21].map((shift) => ((offset >>> shift) & 0x7f) | 0x80)
+    .concat(offset >>> 28);
+  return module[offset] === 0x10 && module[offset - 6] === 0x41 &&
+    constant.every((byte, i) => module[offset - 5 + i] === byte);
+}
+
 let failures = 0;
 for (const [program, cases] of Object.entries(sites)) {
   const seen = new Map();
+  const module = wasmModule(program);
   for (const goldenCase of cases) {
     const first = address(program, goldenCase);
     const again = address(program, goldenCase);
@@ -51,6 +70,10 @@ for (const [program, cases] of Object.entries(sites)) {
     }
     if (first === '00000000' || seen.has(first)) {
       console.error(`${program} ${goldenCase}: ${first}, zero or another check's address`);
+      failures += 1;
+    }
+    if (!namesItsCall(module, parseInt(first, 16))) {
+      console.error(`${program} ${goldenCase}: ${first} is not the offset of a check's call`);
       failures += 1;
     }
     seen.set(first, goldenCase);

@@ -3,7 +3,8 @@
 // The page's line input (web/line-input.js) under Node, in tables:
 //   bytes  keys typed or text pasted -> the bytes the program reads, and the echo on the screen;
 //   edit   editing keys -> the line handed, and the screen after the echo, at a narrow width where
-//          the line wraps, drawn by a small model of the terminal (xterm.js's cursor rules).
+//          the line wraps, drawn by a small model of the terminal (xterm.js's cursor rules); also
+//          across a change of the terminal's width in the middle of a line.
 //
 //   node tests/web/line-input-test.js
 'use strict';
@@ -20,6 +21,20 @@ class Screen {
     this.rows = [[]];
     this.y = 0;
     this.x = 0;
+    this.wrapped = new Set();  // the rows begun by a wrap, not by a line feed
+  }
+
+  /**
+   * A new width, as the page takes one: the rows of the cursor's line (the row where it began and
+   * those it wrapped onto) erased, the cursor at its start, for the line input to draw again.
+   */
+  resize(width) {
+    this.width = width;
+    while (this.wrapped.has(this.y)) this.y -= 1;
+    this.x = 0;
+    this.rows.length = this.y + 1;
+    this.rows[this.y] = [];
+    for (const row of this.wrapped) if (row >= this.y) this.wrapped.delete(row);
   }
 
   write(text) {
@@ -35,6 +50,7 @@ class Screen {
         if (csi[2] === 'J') {
           this.rows[this.y].length = Math.min(this.rows[this.y].length, this.x);
           this.rows.length = this.y + 1;
+          for (const row of this.wrapped) if (row > this.y) this.wrapped.delete(row);
         }
         at += csi[0].length - 1;
       } else if (text[at] === '\x1b') {
@@ -48,6 +64,7 @@ class Screen {
         if (this.x >= this.width) {
           this.x = 0;
           this.down();
+          this.wrapped.add(this.y);
         }
         const row = this.rows[this.y];
         while (row.length < this.x) row.push(' ');
@@ -68,10 +85,12 @@ class Screen {
 }
 
 /**
- * Runs steps against a line input: {output}, {keys}, {paste}, {replay}. Gives the bytes the
- * program reads (every read asks for 128), the echo, and the screen.
+ * Runs steps against a line input: {output}, {keys}, {paste}, {replay}, {width} (the terminal
+ * made that wide, and the line drawn again as the page draws it). Gives the bytes the program
+ * reads (every read asks for 128), the echo, and the screen.
  */
-async function run(steps, width = 80) {
+async function run(steps, startWidth = 80) {
+  let width = startWidth;
   const screen = new Screen(width);
   let echo = '';
   const input = new LineInput({
@@ -87,6 +106,11 @@ async function run(steps, width = 80) {
     if (step.keys !== undefined) input.keys(step.keys);
     if (step.paste !== undefined) input.paste(step.paste);
     if (step.replay !== undefined) input.replay(step.replay);
+    if (step.width !== undefined) {
+      width = step.width;
+      screen.resize(width);
+      screen.write(input.redrawAll());
+    }
   }
   const read = [];
   for (;;) {
@@ -172,6 +196,12 @@ const editTable = [
     'aXb\tc', 'aXb     c'],
   ['Up replaces a longer line in place', [{ output: '>' }, { keys: '1\r' }, { output: '>' },
     { keys: `abcdefghijklm${up}\r` }], '1\r\n1', '>1\n>1'],
+  ['A wider terminal: the prompt and the wrapped line drawn again on one row, the cursor kept',
+    [{ output: 'Выбор:' }, { keys: `abcdefgh${left}` }, { width: 20 }, { keys: `${backspace}X\r` }],
+    'abcdefXh', 'Выбор:abcdefXh'],
+  ['A narrower terminal: the prompt wraps too, and the line after it',
+    [{ output: 'Выбор:' }, { keys: 'a\tc' }, { width: 4 }, { keys: `${backspace}X\r` }],
+    'a\tX', 'Выбо\nр:a\nX'],
   ['The program writes while a line is typed ahead: the line is shown again after it',
     [{ keys: '7' }, { output: 'Выбор:' }, { keys: `${backspace}8\r` }], '8', '7Выбор:8'],
 ];

@@ -1,0 +1,383 @@
+// SPDX-License-Identifier: MIT
+// The three browser engines that Debian ships, started fresh for the page's tests and its figures
+// (bench/web.js), the system's own binaries, nothing downloaded:
+//   chromium  Chromium, headless, driven by puppeteer-core over CDP;
+//   firefox   Firefox ESR, headless, driven by puppeteer-core over WebDriver BiDi;
+//   webkit    WebKitGTK's MiniBrowser, driven by WebKitWebDriver (classic WebDriver, spoken here
+//             over fetch) in an Xvfb display of its own.
+// Every engine gives the same kind of page object: puppeteer's Page for the first two, for WebKit a
+// small object with the same methods (goto, setViewport, evaluate, evaluateOnNewDocument, $eval,
+// $$eval, focus, select, click, tap, keyboard.type/press/down/up, screenshot), so that a test is
+// written once for all three.
+// Each page also has pageErrors() (a promise of the page's uncaught errors so far) and
+// download(selector, name) (a promise of the bytes a click on the button saves under that name).
+//
+// Binaries: CHROMIUM, FIREFOX, MINIBROWSER, WEBKIT_DRIVER, XVFB in the environment, or Debian's
+// paths.
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const engines = ['chromium', 'firefox', 'webkit'];
+
+const binaries = {
+  chromium: () => process.env.CHROMIUM || '/usr/bin/chromium',
+  firefox: () => process.env.FIREFOX || '/usr/bin/firefox-esr',
+  webkit: () => process.env.MINIBROWSER || miniBrowser(),
+  webkitDriver: () => process.env.WEBKIT_DRIVER || 'WebKitWebDriver',
+  xvfb: () => process.env.XVFB || 'Xvfb',
+};
+
+// No background connections: a machine without a network refuses them by the dozen.
+const chromiumFlags = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
+  '--no-first-run', '--disable-background-networking', '--disable-component-update',
+  '--disable-sync'];
+// Nor the list of downloads that opens over the page and takes its focus.
+const firefoxPrefs = {
+  'app.update.enabled': false,
+  'browser.download.alwaysOpenPanel': false,
+  'browser.safebrowsing.malware.enabled': false,
+  'browser.safebrowsing.phishing.enabled': false,
+  'network.captive-portal-service.enabled': false,
+  'network.connectivity-service.enabled': false,
+};
+
+/** Debian's MiniBrowser: /usr/lib/<multiarch>/webkit2gtk-4.<n>/MiniBrowser, the newest. */
+function miniBrowser() {
+  const found = fs.readdirSync('/usr/lib').filter((arch) => arch.endsWith('-linux-gnu'))
+    .flatMap((arch) => fs.readdirSync(path.join('/usr/lib', arch))
+      .filter((name) => /^webkit2gtk-4\.\d$/.test(name))
+      .map((name) => path.join('/usr/lib', arch, name, 'MiniBrowser')))
+    .filter((file) => fs.existsSync(file)).sort();
+  return found.pop() ?? 'MiniBrowser';
+}
+
+/**
+ * Runs body(browser, work) in a new browser of the engine; work is a temporary folder, removed
+ * afterwards. browser.newPage() opens a page in a context of its own (a window of its own in
+ * WebKit), page.close() closes it.
+ */
+async function withEngine(engine, body) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), `${engine}-`));
+  const browser = await launch(engine, work);
+  try {
+    return await body(browser, work);
+  } finally {
+    await browser.close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+async function launch(engine, work) {
+  if (engine === 'webkit') return launchWebKit();
+  const browser = await puppeteer.launch(engine === 'chromium'
+    ? { executablePath: binaries.chromium(), headless: true, args: chromiumFlags,
+      userDataDir: path.join(work, 'profile') }
+    : { browser: 'firefox', executablePath: binaries.firefox(), headless: true,
+      extraPrefsFirefox: firefoxPrefs });
+  let pages = 0;
+  return {
+    engine,
+    version: () => browser.version(),
+    async newPage() {
+      const downloads = path.join(work, `downloads-${pages += 1}`);
+      fs.mkdirSync(downloads);
+      const context = await browser.createBrowserContext({
+        downloadBehavior: { policy: 'allow', downloadPath: downloads },
+      });
+      const page = await context.newPage();
+      page.close = () => context.close();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      page.pageErrors = async () => errors;
+      page.download = async (selector, name) => {
+        await page.click(selector);
+        const file = path.join(downloads, name);
+        // Chromium writes <name>.crdownload and renames it; Firefox writes <name>.part beside it.
+        await waitUntil(`${name} should be saved`, () => fs.existsSync(file) &&
+          !fs.readdirSync(downloads).some((saved) => /\.(crdownload|part)$/.test(saved)));
+        const bytes = fs.readFileSync(file);
+        fs.rmSync(file);
+        return bytes;
+      };
+      return page;
+    },
+    close: () => browser.close(),
+  };
+}
+
+async function waitUntil(what, test, patience = 15000) {
+  const until = Date.now() + patience;
+  while (!await test()) {
+    if (Date.now() > until) throw new Error(`${what}, but it did not happen`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// --- WebKit: MiniBrowser through WebKitWebDriver, in Xvfb ----------------------------------------
+
+/**
+ * A child process in a process group of its own, which stop() ends with whatever it started; so
+ * does the end of this process, should the browser not have been closed.
+ */
+function start(command, args, options) {
+  const child = spawn(command, args, { detached: true, ...options });
+  child.on('error', () => {});
+  const end = () => {
+    try {
+      process.kill(-child.pid, 'SIGTERM');
+    } catch {
+      // already gone
+    }
+  };
+  process.once('exit', end);
+  child.once('exit', () => process.off('exit', end));
+  return child;
+}
+
+function stop(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  return new Promise((resolve) => {
+    child.once('exit', resolve);
+    try {
+      process.kill(-child.pid, 'SIGTERM');
+    } catch {
+      resolve();
+    }
+  });
+}
+
+/** Xvfb on the first free display; it writes the display's number once it takes connections. */
+function startXvfb() {
+  const xvfb = start(binaries.xvfb(),
+    ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  let errors = '';
+  xvfb.stderr.on('data', (data) => { errors += data; });
+  return new Promise((resolve, reject) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (data) => {
+      text += data;
+      if (text.includes('\n')) resolve({ process: xvfb, display: `:${text.trim()}` });
+    });
+    xvfb.on('exit', () => reject(new Error(`Xvfb did not start: ${errors}`)));
+  });
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// WebDriver's codes for the keys that puppeteer names.
+const keyCodes = {
+  Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009',
+  Alt: '\uE00A', Escape: '\uE00C', PageUp: '\uE00E', PageDown: '\uE00F', End: '\uE010',
+  Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014',
+  ArrowDown: '\uE015', Insert: '\uE016', Delete: '\uE017',
+  ...Object.fromEntries(Array.from({ length: 12 },
+    (_, n) => [`F${n + 1}`, String.fromCharCode(0xe031 + n)])),
+};
+const keyCode = (key) => keyCodes[key] ?? key;
+
+// The page's uncaught errors, kept in the page from the moment this runs: classic WebDriver runs
+// nothing before the page's own scripts, so an error while it loads is not among them.
+function watchErrors() {
+  if (window.pageErrors) return;
+  window.pageErrors = [];
+  window.addEventListener('error', (event) => window.pageErrors.push(event.message));
+  window.addEventListener('unhandledrejection', (event) =>
+    window.pageErrors.push(String(event.reason)));
+}
+
+async function launchWebKit() {
+  const xvfb = await startXvfb();
+  const port = await freePort();
+  const driver = start(binaries.webkitDriver(), [`--port=${port}`],
+    { stdio: 'ignore', env: { ...process.env, DISPLAY: xvfb.display } });
+  const base = `http://127.0.0.1:${port}`;
+  async function call(method, url, body) {
+    const response = await fetch(base + url, {
+      method,
+      headers: { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const answer = await response.json();
+    if (!response.ok) {
+      const { error, message } = answer.value ?? {};
+      throw new Error(`WebDriver ${method} ${url}: ${error}: ${message}`);
+    }
+    return answer.value;
+  }
+  const closeAll = async () => {
+    await stop(driver);
+    await stop(xvfb.process);
+  };
+  try {
+    await waitUntil('WebKitWebDriver should take connections',
+      () => call('GET', '/status').then((status) => status.ready, () => false));
+    const { sessionId, capabilities } = await call('POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary: binaries.webkit(), args: ['--automation'] },
+        },
+      },
+    });
+    const session = (method, url, body) => call(method, `/session/${sessionId}${url}`, body);
+    // A closed page's window is kept for the next page: WebDriver ends a session with its last
+    // window.
+    let current = await session('GET', '/window');
+    const free = [current];
+    return {
+      engine: 'webkit',
+      version: async () => `MiniBrowser (WebKitGTK ${capabilities.browserVersion})`,
+      async newPage() {
+        const handle = free.pop() ??
+          (await session('POST', '/window/new', { type: 'window' })).handle;
+        const inWindow = async (method, url, body) => {
+          if (current !== handle) {
+            await session('POST', '/window', { handle });
+            current = handle;
+          }
+          return session(method, url, body);
+        };
+        const page = webDriverPage(inWindow);
+        await page.goto('about:blank');
+        page.close = async () => { free.push(handle); };
+        return page;
+      },
+      async close() {
+        await session('DELETE', '').catch(() => {});
+        await closeAll();
+      },
+    };
+  } catch (error) {
+    await closeAll();
+    throw error;
+  }
+}
+
+// $eval and $$eval in the page: fn, given as its source, called with the element(s) and the rest.
+function onElements(selector, all, fn, ...rest) {
+  const elements = all
+    ? [...document.querySelectorAll(selector)] : document.querySelector(selector);
+  return new Function(`return ${fn}`)()(elements, ...rest);
+}
+
+/** A page in one WebDriver window, with the methods of puppeteer's Page that the tests use. */
+function webDriverPage(session) {
+  // The function runs in the page as a promise's body: WebDriver waits for what it gives.
+  const evaluate = (fn, ...args) => session('POST', '/execute/async', {
+    script: `const done = arguments[arguments.length - 1];
+      Promise.resolve().then(() => (${fn}).apply(null, [].slice.call(arguments, 0, -1)))
+        .then(done, (error) => done({ evaluateError: String(error && error.stack || error) }));`,
+    args,
+  }).then((value) => {
+    if (value && value.evaluateError) throw new Error(value.evaluateError);
+    return value;
+  });
+  const element = async (selector) => {
+    const found = await session('POST', '/element', { using: 'css selector', value: selector });
+    return Object.values(found)[0];
+  };
+  const keys = (actions) => session('POST', '/actions',
+    { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  // Scripts to run in every document the page opens. Classic WebDriver runs nothing before the
+  // page's own scripts: these run once the document has loaded.
+  const atStart = [];
+  const page = {
+    async goto(url) {
+      await session('POST', '/url', { url });
+      // Nothing runs in the window until it shows the new document, loaded: a document left from
+      // before (a window is used again) must never be read for it.
+      const wanted = new URL(url).href;
+      await waitUntil(`${url} should be loaded`, () => evaluate(() =>
+        [window.location.href, document.readyState]).then(([href, readyState]) =>
+        href === wanted && readyState === 'complete'));
+      await evaluate(watchErrors);
+      for (const fn of atStart) await evaluate(fn);
+    },
+    evaluateOnNewDocument: async (fn) => { atStart.push(fn); },
+    url: () => session('GET', '/url'),
+    // WebKitGTK emulates no phone: the window is sized so that the layout viewport is as asked.
+    async setViewport({ width, height }) {
+      await session('POST', '/window/rect', { width, height });
+      const [innerWidth, innerHeight] =
+        await evaluate(() => [window.innerWidth, window.innerHeight]);
+      if (innerWidth !== width || innerHeight !== height) {
+        await session('POST', '/window/rect',
+          { width: 2 * width - innerWidth, height: 2 * height - innerHeight });
+      }
+    },
+    evaluate,
+    $eval: (selector, fn, ...args) => evaluate(onElements, selector, false, String(fn), ...args),
+    $$eval: (selector, fn, ...args) => evaluate(onElements, selector, true, String(fn), ...args),
+    focus: (selector) => evaluate((s) => document.querySelector(s).focus(), selector),
+    // As puppeteer's: the option chosen, and the events of a choice made by hand.
+    select: (selector, value) => evaluate((s, chosen) => {
+      const element = document.querySelector(s);
+      element.value = chosen;
+      element.dispatchEvent(new Event('input', { bubbles: true }));
+      element.dispatchEvent(new Event('change', { bubbles: true }));
+      return [element.value];
+    }, selector, value),
+    async click(selector) {
+      await session('POST', `/element/${await element(selector)}/click`, {});
+    },
+    tap(selector) {
+      return page.click(selector);
+    },
+    keyboard: {
+      type: (text) => keys([...text].flatMap((key) =>
+        [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }])),
+      press: (key) => keys([{ type: 'keyDown', value: keyCode(key) },
+        { type: 'keyUp', value: keyCode(key) }]),
+      down: (key) => keys([{ type: 'keyDown', value: keyCode(key) }]),
+      up: (key) => keys([{ type: 'keyUp', value: keyCode(key) }]),
+    },
+    async screenshot({ path: file }) {
+      fs.writeFileSync(file, Buffer.from(await session('GET', '/screenshot'), 'base64'));
+    },
+    // WebKitGTK under WebDriver saves no downloads: the bytes are taken from the blob that the
+    // click makes, under the name the page gives the link.
+    async download(selector, name) {
+      await evaluate(() => {
+        window.savedBlobs = [];
+        const createObjectURL = URL.createObjectURL;
+        URL.createObjectURL = (blob) => {
+          const url = createObjectURL(blob);
+          window.savedBlobs.push({ url, blob });
+          return url;
+        };
+        HTMLAnchorElement.prototype.click = function click() {
+          const saved = window.savedBlobs.find((entry) => entry.url === this.href);
+          if (saved) saved.name = this.download;
+        };
+      });
+      await page.click(selector);
+      const saved = await evaluate(async (wanted) => {
+        const entry = window.savedBlobs.find((blob) => blob.name === wanted);
+        if (!entry) return null;
+        const bytes = new Uint8Array(await entry.blob.arrayBuffer());
+        return Array.from(bytes);
+      }, name);
+      if (!saved) throw new Error(`${name} was not saved`);
+      return Buffer.from(saved);
+    },
+    pageErrors: () => evaluate(() => window.pageErrors ?? []),
+    on() {},
+  };
+  return page;
+}
+
+module.exports = { engines, withEngine };
