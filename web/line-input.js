@@ -462,7 +462,10 @@ class LineInput {
     let part;
     if (this.next < this.handed.length) {
       const line = this.handed[this.next];
-      part = line.subarray(this.readFrom, this.readFrom + size);
+      // A whole line that fits is handed as it is: a view of it costs more than the rest of a
+      // read, and a pasted matrix makes 65,000 of them.
+      part = this.readFrom === 0 && line.length <= size ? line :
+        line.subarray(this.readFrom, this.readFrom + size);
       this.readFrom += part.length;
       if (this.readFrom === line.length) {
         this.next += 1;
