@@ -10,11 +10,11 @@
 # /usr/share/doc/<package>/ the licence in Debian's machine-readable copyright format, the Debian
 # changelog made from CHANGELOG.md, and the README; its lintian overrides say why the programs
 # are static. Those Debian files are installed only where CONSOLE_DEBIAN_PACKAGE is on, by default
-# on Linux where dpkg-deb is found; elsewhere the installation has the plain LICENSE beside the README, and cpack
-# makes a .tar.gz. The .zip is for Windows users: the three .exe, LICENSE.txt and README.txt (a
-# user's guide, not the developers' README), as text with CR LF line ends, in one folder. The
-# page's .zip is its folder of static files (see web/CMakeLists.txt), its licence and xterm.js's
-# among them.
+# on Linux where dpkg-deb is found; elsewhere the installation has the plain LICENSE beside the
+# README, and cpack makes a .tar.gz. The .zip is for Windows users: the three .exe, LICENSE.txt
+# and README.txt (a user's guide, not the developers' README), as text with CR LF line ends, in one
+# folder. The page's .zip is its folder of static files (see web/CMakeLists.txt), its licence and
+# xterm.js's among them.
 include(GNUInstallDirs)
 
 set(debian_default OFF)
