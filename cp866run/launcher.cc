@@ -111,12 +111,8 @@ void set_handlers(void (*handler)(int)) {
 // The program and the launcher's end of its terminal, and what passes between them.
 class t_relay {
  public:
-  t_relay(pid_t program, int master, t_raw_mode& raw_mode, const char* charset)
-      : program_(program),
-        master_(master),
-        raw_mode_(raw_mode),
-        screen_(t_direction::to_terminal, charset),
-        keys_(t_direction::to_cp866, charset) {}
+  t_relay(pid_t program, int master, t_raw_mode& raw_mode, t_converter& screen, t_converter& keys)
+      : program_(program), master_(master), raw_mode_(raw_mode), screen_(screen), keys_(keys) {}
 
   // Relays until the program has ended and its output is on the screen; its exit status.
   int run(int signal_read) {
@@ -143,8 +139,7 @@ class t_relay {
       if ((ready[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) read_keys();
     }
     // Ended, perhaps with output still waiting: the rest of it, as far as it has been written.
-    while (pass_output() == t_output::passed) {
-    }
+    drain_output();
     return *status_;
   }
 
@@ -175,8 +170,7 @@ class t_relay {
     if (waited != program_) return;
     if (WIFSTOPPED(wait_status)) {
       // The inner terminal's echo of ^Z goes before the shell's word that the job stopped.
-      while (pass_output() == t_output::passed) {
-      }
+      drain_output();
       raw_mode_.leave();
       raise(SIGTSTP);
       raw_mode_.enter();
@@ -201,6 +195,12 @@ class t_relay {
     // A screen that is gone takes nothing more; the program goes on until it ends.
     if (screen_open_ && !write_all(STDOUT_FILENO, converted)) screen_open_ = false;
     return t_output::passed;
+  }
+
+  // Everything the program has written so far.
+  void drain_output() {
+    while (pass_output() == t_output::passed) {
+    }
   }
 
   void read_keys() {
@@ -237,8 +237,8 @@ class t_relay {
   pid_t program_;
   int master_;
   t_raw_mode& raw_mode_;
-  t_converter screen_;
-  t_converter keys_;
+  t_converter& screen_;
+  t_converter& keys_;
   std::string to_program_;
   bool keys_open_ = true;
   bool screen_open_ = true;
@@ -328,10 +328,12 @@ int run_on_terminal(char** argv, const char* charset) {
   }
   winsize size{};
   bool sized = ioctl(STDIN_FILENO, TIOCGWINSZ, &size) == 0;
-  // Both conversions are tried before anything starts: without them the program runs as it is.
+  // Both conversions are made before anything starts: without them the program runs as it is.
+  std::optional<t_converter> screen;
+  std::optional<t_converter> keys;
   try {
-    t_converter screen(t_direction::to_terminal, charset);
-    t_converter keys(t_direction::to_cp866, charset);
+    screen.emplace(t_direction::to_terminal, charset);
+    keys.emplace(t_direction::to_cp866, charset);
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "cp866run: %s; the program runs without conversion\n", error.what());
     return exec_program(argv);
@@ -363,7 +365,7 @@ int run_on_terminal(char** argv, const char* charset) {
   int status;
   {
     t_raw_mode raw_mode(saved);
-    t_relay relay(program, master, raw_mode, charset);
+    t_relay relay(program, master, raw_mode, *screen, *keys);
     status = relay.run(signal_fds[0]);
   }
   // Whatever the program left behind on its terminal is hung up.

@@ -23,14 +23,18 @@ struct t_case {
   std::string expected;
 };
 
-class ConverterCases : public testing::TestWithParam<t_case> {};
-
-TEST_P(ConverterCases, ConvertsTheWholeStream) {
-  const t_case& c = GetParam();
+// The case's pieces through one converter, as a stream.
+std::string converted(const t_case& c) {
   t_converter converter(c.direction, c.charset);
   std::string out;
   for (const std::string& piece : c.pieces) converter.convert(piece, out);
-  EXPECT_EQ(out, c.expected);
+  return out;
+}
+
+class ConverterCases : public testing::TestWithParam<t_case> {};
+
+TEST_P(ConverterCases, ConvertsTheWholeStream) {
+  EXPECT_EQ(converted(GetParam()), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,10 +84,7 @@ TEST_P(IconvConverterCases, ConvertsTheWholeStream) {
   iconv_t probe = iconv_open("UTF-32LE", c.charset);
   if (probe == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "iconv has no " << c.charset;
   iconv_close(probe);
-  t_converter converter(c.direction, c.charset);
-  std::string out;
-  for (const std::string& piece : c.pieces) converter.convert(piece, out);
-  EXPECT_EQ(out, c.expected);
+  EXPECT_EQ(converted(c), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
