@@ -92,11 +92,13 @@ class LineInput {
    * echo(text): shows text on the screen, as the console's echo.
    * columns(): the terminal's width in characters.
    * waiting(isWaiting): a read starts to wait for a line (true) or gets one (false).
+   * given(): the input given so far (typed()) has grown: a line handed, or the input ended.
    */
-  constructor({ echo, columns = () => 80, waiting = () => {} }) {
+  constructor({ echo, columns = () => 80, waiting = () => {}, given = () => {} }) {
     this.echo = echo;
     this.columns = columns;
     this.onWaiting = waiting;
+    this.onGiven = given;
     this.line = [];  // the bytes of the line being edited
     this.cursor = 0;  // where in it the next character goes
     this.overwrite = false;  // Insert: typed characters replace those under the cursor
@@ -291,6 +293,7 @@ class LineInput {
     this.column = 0;
     this.prompt = [];
     this.startLine();
+    this.onGiven();
     this.serve();
   }
 
@@ -300,6 +303,7 @@ class LineInput {
     this.column = 0;
     this.prompt = [];
     this.startLine();
+    this.onGiven();
     this.serve();
   }
 
@@ -360,8 +364,7 @@ class LineInput {
     let place = this.places[from];
     for (let index = from; index < this.line.length; index += 1) {
       const byte = this.line[index];
-      const cell = byte >= 0x20 && byte !== 0x7f ? cp866Characters[byte] :
-        this.cellOf(byte, place % width, width);
+      const cell = this.cellOf(byte, place % width, width);
       cells.push(cell);
       place += cell.length;
       this.places.push(place);

@@ -119,7 +119,6 @@ function takesKeys() {
 terminal.onData((data) => {
   if (!takesKeys()) return;
   run.input.keys(data);
-  showLink();
 });
 
 // A paste is the line input's, never xterm.js's keys: every character of it is typed as it is.
@@ -128,7 +127,6 @@ document.getElementById('terminal').addEventListener('paste', (event) => {
   event.stopImmediatePropagation();
   if (!takesKeys()) return;
   run.input.paste(event.clipboardData.getData('text/plain'));
-  showLink();
 }, true);
 
 function setStatus(state, text) {
@@ -161,6 +159,7 @@ async function start(name, given) {
         'running';
       if (state !== thisRun.state) newState(thisRun, state);
     },
+    given: showLinkSoon,
   });
   thisRun.input = input;
   run = thisRun;
@@ -228,6 +227,18 @@ function uncaught(error) {
 }
 window.addEventListener('error', (event) => uncaught(event.error));
 window.addEventListener('unhandledrejection', (event) => uncaught(event.reason));
+
+// The link once the keys and the part of a paste taken in this task are: a paste of thousands of
+// lines builds it once, not once a line.
+let linkDue = false;
+function showLinkSoon() {
+  if (linkDue) return;
+  linkDue = true;
+  setTimeout(() => {
+    linkDue = false;
+    showLink();
+  });
+}
 
 function showLink() {
   if (!run) return;
