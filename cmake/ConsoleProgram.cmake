@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: MIT
-# console_program(<name> SOURCES <files...>)
+# console_program(<name> SOURCES <files...> TITLE <words>)
 #
 # A program is its routines in a library that tests link (<name>_lib) and a main.cpp that only
 # starts the main sequence. The executable is static where it can be (see StaticLink.cmake):
 # nothing to load at start-up, and nothing to install beside it. The program installs into bin/
 # and, where there is man, its manual page <name>.1.in, with the project's version filled in,
-# into share/man/man1/ (gzipped where gzip is found), stripped.
+# into share/man/man1/ (gzipped where gzip is found), stripped. TITLE says in a few Russian words
+# what the program does: the page offers it beside the name (the target's CONSOLE_TITLE).
 include(GNUInstallDirs)
 find_program(GZIP_PROGRAM gzip)
 if(EMSCRIPTEN)
@@ -38,13 +39,14 @@ if(CMAKE_STRIP AND NOT DEFINED CACHE{CONSOLE_STRIP_COMMAND})
 endif()
 
 function(console_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TITLE" "SOURCES")
   add_library(${name}_lib STATIC ${ARG_SOURCES})
   target_link_libraries(${name}_lib PUBLIC console)
   project_warnings(${name}_lib)
 
   add_executable(${name} main.cpp)
   target_link_libraries(${name} PRIVATE ${name}_lib)
+  set_target_properties(${name} PROPERTIES CONSOLE_TITLE "${ARG_TITLE}")
   project_warnings(${name})
   if(EMSCRIPTEN)
     # The page installs it (see web/CMakeLists.txt).

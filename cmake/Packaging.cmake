@@ -50,10 +50,10 @@ set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/package_modes.cmake")
 
-# configure_packaging_file(<template> <output> [CRLF]): a file of cmake/packaging/ with its SPDX line
+# configure_packaging_file(<template> <output> [CRLF]): a file of packaging/ with its SPDX line
 # (which is for the sources, not for the file installed) left out and @VARIABLES@ filled in.
 function(configure_packaging_file template output)
-  set(template "${PROJECT_SOURCE_DIR}/cmake/packaging/${template}")
+  set(template "${PROJECT_SOURCE_DIR}/packaging/${template}")
   set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${template}")
   file(READ "${template}" content)
   string(REGEX REPLACE "^[^\n]*SPDX-License-Identifier[^\n]*\n" "" content "${content}")

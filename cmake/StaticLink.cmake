@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # How the programs are linked. Static where CONSOLE_STATIC asks for it and it works: a probe
-# program (static_probe.cc) is linked the way the programs would be, then run, through the
-# emulator in a cross build. Static linking needs the static C and C++ libraries, which some
+# program (tools/static_link_probe.cc) is linked the way the programs would be, then run, through
+# the emulator in a cross build. Static linking needs the static C and C++ libraries, which some
 # systems ship apart or not at all; a static PIE must relocate itself at start-up, which the C
 # library's start-up code does; and packed relative relocations (DT_RELR) are applied only by a C
 # library that knows them (glibc 2.36 or later), while a linker may well accept them beside an
@@ -46,7 +46,7 @@ function(console_probe_static_link result name)
   endif()
   set(directory "${PROJECT_BINARY_DIR}/CMakeFiles/static-probe/${name}")
   file(REMOVE_RECURSE "${directory}")
-  try_compile(linked "${directory}" SOURCES "${PROJECT_SOURCE_DIR}/cmake/static_probe.cc"
+  try_compile(linked "${directory}" SOURCES "${PROJECT_SOURCE_DIR}/tools/static_link_probe.cc"
     COMPILE_DEFINITIONS ${compile_options}
     LINK_OPTIONS ${link_options}
     CXX_STANDARD 20

@@ -4,10 +4,9 @@
 //
 // index.html?program=palinum&input=2%0A%0A starts palinum and hands its input a line at a time,
 // each when the program reads, as if typed.
-/* global Terminal, LineInput, loadProgram, startProgram, cp866Encode, joinBytes */
+/* global programs, Terminal, LineInput, loadProgram, startProgram, cp866Encode, joinBytes */
 'use strict';
 
-const programs = ['oddfirst', 'ascsort', 'palinum'];
 const screenDecoder = new TextDecoder('ibm866');
 // The longest link offered: a longer address is refused by some browsers and servers, and is no
 // way to send a run on.

@@ -65,6 +65,8 @@ const { pathToFileURL } = require('url');
 const { engines, withEngine } = require('./browsers.js');
 
 const [engine, pageDir, testsDir, readme, ...rest] = process.argv.slice(2);
+// The programs, as the build wrote them for the page.
+const programs = pageDir ? require(path.resolve(pageDir, 'programs.js')) : [];
 const screenshot = rest.find((arg) => arg.startsWith('--screenshot='))?.slice(13);
 const chosen = rest.filter((arg) => !arg.startsWith('--'));
 const patience = 15000;
@@ -544,7 +546,7 @@ const cases = {
       const unknown = await openPage(browser, work, '?program=Palinum&input=2%0A');
       await waitForState(unknown, 'unknown');
       const said = (await status(unknown)).text;
-      if (!['Palinum', 'oddfirst', 'ascsort', 'palinum'].every((name) => said.includes(name))) {
+      if (!['Palinum', ...programs].every((name) => said.includes(name))) {
         fail(`an unknown program's status says: ${said}`);
       }
       if (await screen(unknown) !== '') fail('a program started for an unknown name');
@@ -703,7 +705,7 @@ async function main() {
     return 2;
   }
   const all = Object.keys(cases).flatMap((kind) => (['session', 'replay'].includes(kind)
-    ? ['oddfirst', 'ascsort', 'palinum'].map((program) => `${kind}.${program}`) : [kind]));
+    ? programs.map((program) => `${kind}.${program}`) : [kind]));
   const names = chosen.length ? chosen : all;
   const unknown = names.filter((name) => !all.includes(name));
   if (unknown.length) {
