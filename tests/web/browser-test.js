@@ -23,6 +23,9 @@
 //                      exit status 1, and the downloads of standard output and error are the
 //                      golden bytes, the report's address the one the same run gives under Node.
 //                      The page's link to the run then replays it in a new page, to the same bytes.
+//   check-sites        every golden case of check-sites.js run from a link of its input, the
+//                      input ended by Ctrl+Z: the report's address the one that the same run
+//                      gives under Node, check for check.
 //   end-of-input       palinum's first four answers pasted at once, then Ctrl+Z; Ctrl+D at
 //                      ascsort's menu: the input ends there, with the golden case's bytes and exit
 //                      status.
@@ -63,6 +66,7 @@ const fs = require('fs');
 const path = require('path');
 const { pathToFileURL } = require('url');
 const { engines, withEngine } = require('./browsers.js');
+const { sites, reportAddress } = require('./check-sites.js');
 
 const [engine, pageDir, testsDir, readme, ...rest] = process.argv.slice(2);
 const screenshot = rest.find((arg) => arg.startsWith('--screenshot='))?.slice(13);
@@ -386,12 +390,30 @@ const cases = {
       const report = await expectGolden(page, goldenCase);
       const underNode = reportUnderNode(goldenCase);
       if (report !== underNode) fail(`the report differs from Node's:\n${report}\n${underNode}`);
-      console.log(`${engine} failure: ${/ at ([0-9A-F]{8})\./.exec(report)?.[1]}, as under Node`);
+      console.log(`${engine} failure: ${reportAddress(report)}, as under Node`);
       const reportLines = report.replace(/\r\n$/, '').split('\r\n').join('\n').trimEnd();
       await waitForScreen(page, reportLines, (shown) => shown.endsWith(reportLines));
       const link = await page.$eval('#link', (anchor) => anchor.href);
       const again = await openPage(browser, work, new URL(link).search);
       await expectGolden(again, goldenCase);
+    });
+  },
+
+  async 'check-sites'() {
+    await withBrowser(async (browser, work) => {
+      for (const [program, goldenCases] of Object.entries(sites)) {
+        for (const name of goldenCases) {
+          const goldenCase = `${program}/${name}`;
+          const input = fs.readFileSync(path.join(testsDir, 'golden', `${goldenCase}.in`),
+            'latin1');
+          const page = await openPage(browser, work,
+            `?program=${program}&input=${encodeURIComponent(`${input}\x1a`)}`);
+          const address = reportAddress(await expectGolden(page, goldenCase));
+          const underNode = reportAddress(reportUnderNode(goldenCase));
+          if (address !== underNode) fail(`${goldenCase}: ${address}, under Node ${underNode}`);
+          console.log(`${engine} check-sites: ${goldenCase} ${address}, as under Node`);
+        }
+      }
     });
   },
 
