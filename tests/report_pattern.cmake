@@ -20,14 +20,21 @@ endfunction()
 
 # Sets <out> to an extended regular expression (sed -E, JavaScript) of the report's first line,
 # whose one group is the address. It ends at the line's CR, or at its LF where a reader has taken
-# the CR away.
+# the CR away. With CMAKE, CMake's own kind, which counts no repetitions and has no end of line:
+# it matches from the start of the report to the address's full stop.
 function(report_first_line_regex out)
   string(REGEX REPLACE "\r\n.*" "" line "${REPORT_PATTERN}")
   report_regex_escape(line "${line}")
   string(REPLACE "@PROGRAM@" ".+" line "${line}")
-  string(REPLACE "@ADDRESS@" "([${REPORT_ADDRESS_DIGITS}]{${REPORT_ADDRESS_LENGTH}})" line
-    "${line}")
-  set(${out} "^${line}\\r?$" PARENT_SCOPE)
+  if(ARGV1 STREQUAL "CMAKE")
+    string(REPEAT "[${REPORT_ADDRESS_DIGITS}]" ${REPORT_ADDRESS_LENGTH} address)
+    string(REPLACE "@ADDRESS@" "(${address})" line "${line}")
+    set(${out} "^${line}" PARENT_SCOPE)
+  else()
+    string(REPLACE "@ADDRESS@" "([${REPORT_ADDRESS_DIGITS}]{${REPORT_ADDRESS_LENGTH}})" line
+      "${line}")
+    set(${out} "^${line}\\r?$" PARENT_SCOPE)
+  endif()
 endfunction()
 
 # Writes <file>, a C++ header of the pattern for tests/test_support.h.

@@ -82,5 +82,5 @@ function main() {
   process.exitCode = failures ? 1 : 0;
 }
 
-module.exports = { sites, reportAddress };
+module.exports = { sites, reportAddress, address };
 if (require.main === module) main();

@@ -1,25 +1,26 @@
 #!/usr/bin/env node
 // SPDX-License-Identifier: MIT
 // A web build with debug information (RelWithDebInfo, Debug): the DWARF in each program's module
-// must tell the truth about its code, and each check's site, the failure report's address, must
-// name the place that DWARF gives for the check.
+// must tell the truth about its code, and the failure report's addresses must name the places
+// that DWARF gives for the checks.
 //
-//   node tests/web/debug-info.js <build dir> <source dir> <program>...
+//   node tests/web/debug-info.js <build dir> <source dir>
 //
-// LLVM_OBJDUMP and LLVM_DWARFDUMP name the tools (llvm-objdump and llvm-dwarfdump by default).
-// For every call of io_check in the module (llvm-objdump -d):
-// - the line table puts the call on a source line that calls io_check: DWARF that a change to the
-//   code left behind would put it elsewhere;
-// - the constant passed to it, the check's site (t_check_site in console/console.h), has in its
-//   lower four hexadecimal digits the line of the statement's call, the place that DWARF gives
-//   for the call outside console/statements.h (llvm-dwarfdump --lookup), and in its upper four
-//   the same for every call from one file and different ones for different files;
-// - calls from different places pass different sites.
+// LLVM_OBJDUMP and LLVM_DWARFDUMP name the tools (llvm-objdump and llvm-dwarfdump by default),
+// REPORT_FIRST_LINE the report's first line (see check-sites.js). For each program:
+// - every call of io_check in its module (llvm-objdump -d) is, by the line table
+//   (llvm-dwarfdump --lookup), on a source line that calls io_check: DWARF that a change to the
+//   code left behind would put the calls elsewhere;
+// - the check's site is where DWARF says the call's statement was called, its innermost place
+//   outside console/statements.h; the sites of all the calls have addresses of their own, made
+//   here as t_check_site makes them (console/console.h) from the file's name and the line;
+// - the golden cases of check-sites.js, run on the build, report addresses of those sites.
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { sites: goldenSites, address } = require('./check-sites.js');
 
 const objdump = process.env.LLVM_OBJDUMP || 'llvm-objdump';
 const dwarfdump = process.env.LLVM_DWARFDUMP || 'llvm-dwarfdump';
@@ -46,6 +47,10 @@ function importedFunctions(module) {
       if (!(byte & 0x80)) return value;
     }
   };
+  const skipName = () => {
+    const length = leb();
+    at += length;
+  };
   const limits = () => {
     const flags = module[at++];
     leb();
@@ -53,12 +58,13 @@ function importedFunctions(module) {
   };
   while (at < module.length) {
     const id = module[at++];
-    const end = leb() + at;
+    const size = leb();
+    const end = at + size;
     if (id === 2) {
       let functions = 0;
       for (let count = leb(); count > 0; count -= 1) {
-        at += leb();  // the module's name
-        at += leb();  // the field's
+        skipName();  // the module's
+        skipName();  // the field's
         const kind = module[at++];
         if (kind === 0) {
           functions += 1;
@@ -84,7 +90,7 @@ function importedFunctions(module) {
   return 0;
 }
 
-/** Every call of io_check: its offset in the code, and the constant pushed right before it. */
+/** The offsets in the code of every call of io_check. */
 function checkCalls(file, imports) {
   const text = execFileSync(objdump, ['-d', '--no-show-raw-insn', file],
     { encoding: 'utf8', maxBuffer: 1 << 28 });
@@ -94,23 +100,26 @@ function checkCalls(file, imports) {
   for (const line of lines) {
     if (/^[0-9a-f]+ <.*>:$/.test(line) && !line.includes('<CODE>')) {
       ordinal += 1;
-      if (/<console::io_check\(console::t_check_site\)>:$/.test(line)) checkIndex = imports + ordinal;
+      if (line.endsWith('<console::io_check(console::t_check_site)>:')) {
+        checkIndex = imports + ordinal;
+      }
     }
   }
   if (checkIndex === undefined) throw new Error('no function console::io_check: no names');
   const calls = [];
-  let previous = null;
   for (const line of lines) {
-    const found = /^\s*([0-9a-f]+):\s+(\S+)\s*(\S*)/.exec(line);
-    if (!found) continue;
-    const [, offset, instruction, operand] = found;
-    if (instruction === 'call' && Number(operand) === checkIndex) {
-      calls.push({ offset: parseInt(offset, 16),
-        site: previous?.instruction === 'i32.const' ? Number(previous.operand) >>> 0 : undefined });
-    }
-    previous = { instruction, operand };
+    const found = /^\s*([0-9a-f]+):\s+call\s+(\d+)$/.exec(line);
+    if (found && Number(found[2]) === checkIndex) calls.push(parseInt(found[1], 16));
   }
   return calls;
+}
+
+/** A check site's address, as t_check_site makes it of the file's name and the line. */
+function siteAddress(name, line) {
+  let hash = 2166136261;  // FNV-1a
+  for (const byte of Buffer.from(name)) hash = Math.imul(hash ^ byte, 16777619) >>> 0;
+  return ((((hash ^ (hash >>> 16)) << 16) | (line & 0xffff)) >>> 0)
+    .toString(16).toUpperCase().padStart(8, '0');
 }
 
 /**
@@ -139,7 +148,7 @@ function sourceLine(file, line) {
 }
 
 function main() {
-  const [buildDir, sourceDir, ...programs] = process.argv.slice(2);
+  const [buildDir, sourceDir] = process.argv.slice(2);
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'debug-info-'));
   let failures = 0;
   const fail = (message) => {
@@ -147,48 +156,48 @@ function main() {
     failures += 1;
   };
   try {
-    for (const program of programs) {
+    for (const [program, goldenCases] of Object.entries(goldenSites)) {
       const module = wasmModule(buildDir, program);
       const file = path.join(work, `${program}.wasm`);
       fs.writeFileSync(file, module);
       const calls = checkCalls(file, importedFunctions(module));
       if (calls.length === 0) fail(`${program}: no call of io_check`);
-      const fileParts = new Map();  // a source file's name: the upper half of its sites
-      const sites = new Map();  // a site: the place it was found at first
-      for (const { offset, site } of calls) {
-        const at = `${program}: the call at 0x${offset.toString(16)}`;
+      const sites = new Map();  // address: its place in the source
+      for (const offset of calls) {
+        const at = `${program}: the call of io_check at 0x${offset.toString(16)}`;
         const found = places(file, offset);
         if (!found) {
           fail(`${at}: no line in DWARF`);
           continue;
         }
-        const text = sourceLine(path.resolve(sourceDir, found[0].file), found[0].line);
+        const [{ file: lineFile, line }] = found;
+        const text = sourceLine(path.resolve(sourceDir, lineFile), line);
         if (!text?.includes('io_check(')) {
-          fail(`${at}: DWARF puts it on ${found[0].file}:${found[0].line}, which calls no ` +
-            `io_check: ${text}`);
+          fail(`${at}: DWARF puts it on ${lineFile}:${line}, which calls no io_check: ${text}`);
         }
         const place = found.find((where) => path.basename(where.file) !== 'statements.h');
-        if (site === undefined || !place) {
-          fail(`${at}: ${site === undefined ? 'no constant before it' : 'no place outside statements.h'}`);
+        if (!place) {
+          fail(`${at}: DWARF gives no place outside statements.h`);
           continue;
         }
         const name = path.basename(place.file);
         const where = `${name}:${place.line}`;
-        if ((site & 0xffff) !== place.line) {
-          fail(`${at}: site ${site.toString(16)}, but DWARF says ${where}`);
-        }
-        const part = site >>> 16;
-        if (!fileParts.has(name)) fileParts.set(name, part);
-        if (fileParts.get(name) !== part) fail(`${at}: ${name} with two file parts`);
+        const site = siteAddress(name, place.line);
         if (sites.has(site) && sites.get(site) !== where) {
-          fail(`${at}: ${where} has the site of ${sites.get(site)}`);
+          fail(`${at}: ${where} and ${sites.get(site)} share the address ${site}`);
         }
         sites.set(site, where);
       }
-      const parts = [...fileParts.values()];
-      if (new Set(parts).size !== parts.length) fail(`${program}: two files share a file part`);
-      console.log(`${program}: ${calls.length} calls of io_check, ${sites.size} sites in ` +
-        `${fileParts.size} files, as DWARF tells`);
+      console.log(`${program}: ${calls.length} calls of io_check at ${sites.size} sites, each ` +
+        'on a line that calls it, each site with an address of its own');
+      for (const goldenCase of goldenCases) {
+        const reported = address(buildDir, program, goldenCase, path.join(sourceDir, 'tests/golden'));
+        if (sites.has(reported)) {
+          console.log(`${program} ${goldenCase}: ${reported}, ${sites.get(reported)}`);
+        } else {
+          fail(`${program} ${goldenCase}: ${reported}, the address of no call of io_check`);
+        }
+      }
     }
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
