@@ -3,13 +3,13 @@
 #
 # One test per tests/golden/<program>/<case>.in: the program runs with that file as standard input
 # and standard output to a file; the output must equal <case>.out byte for byte. With a
-# <case>.err the exit code must be 1 and standard error must match it, where @PROGRAM@ stands for
-# the program's file name and @ADDRESS@ for eight upper-case hexadecimal digits, the two parts of
-# the report that belong to the system (oddfirst or oddfirst.exe, offsets into another image), so
-# that one golden file serves Linux and Windows; without one the exit code must be 0 and standard
-# error empty. Where the tests have the terminal_run driver, each case also runs in a
-# pseudo-terminal (terminal.<program>.<case>). The tests are named <prefix>.<program>.<case>,
-# golden by default; the program is started through EMULATOR, by default the cross build's.
+# <case>.err the exit code must be 1 and standard error must match it, whose marks @PROGRAM@ and
+# @ADDRESS@ (see tests/report_pattern.cmake) stand for the two parts of the report that belong to
+# the system (oddfirst or oddfirst.exe, the places of the checks in another image), so that one
+# golden file serves every platform; without one the exit code must be 0 and standard error
+# empty. Where the tests have the terminal_run driver, each case also runs in a pseudo-terminal
+# (terminal.<program>.<case>). The tests are named <prefix>.<program>.<case>, golden by default;
+# the program is started through EMULATOR, by default the cross build's.
 function(add_golden_runs program)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "PREFIX" "EMULATOR")
   if(NOT ARG_PREFIX)

@@ -9,11 +9,9 @@
 # when the line comes. The program reaches the page only through console/os_web.cc, never through
 # Emscripten's own files or streams (FILESYSTEM=0).
 #
-# The failure report's address is, as on the other systems, where the failed check was called
-# from: here the byte offset in the module of the call of io_check, fixed for a build and
-# distinct between checks. WebAssembly code cannot read its return address, and the engines'
-# stack traces that tell it differ (WebKit's carry no offsets), so the link's last step,
-# mark-check-sites.js, writes each call's offset into the call as its argument (see there).
+# The failure report's address names the failed check by its place in the source, fixed while
+# compiling (see t_check_site in console/console.h): WebAssembly code cannot read its own return
+# address, which names it on the other systems.
 #
 find_program(NODE_PROGRAM NAMES node nodejs REQUIRED)
 # Debian's emscripten runs its JavaScript optimizer with node and the acorn module of Debian's
@@ -29,11 +27,4 @@ function(web_program name)
     -sSINGLE_FILE
     -sENVIRONMENT=web,node
     -sFILESYSTEM=0)
-  # A change to the script links the program again.
-  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
-    "${PROJECT_SOURCE_DIR}/cmake/mark-check-sites.js")
-  add_custom_command(TARGET ${name} POST_BUILD
-    COMMAND "${NODE_PROGRAM}" "${PROJECT_SOURCE_DIR}/cmake/mark-check-sites.js"
-      "$<TARGET_FILE:${name}>"
-    VERBATIM)
 endfunction()

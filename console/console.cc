@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/io_check.h"
+
 namespace console {
 
 using detail::block_size;
@@ -14,36 +16,36 @@ using detail::output;
 namespace detail {
 t_output output;
 t_input input;
+t_failure pending;
 }  // namespace detail
 
 namespace {
 
 constexpr char end_of_input_mark = 0x1A;
 
-// Everything else the layer owns for one process: the system, the state of the input and the
-// pending failure.
+// Everything else the layer owns for one process: the system and the state of the input.
 struct t_console {
   os_interface* os = nullptr;
 
   std::optional<bool> input_openable;  // asked by the first read
   bool input_ended = false;     // the end of the data or a 0x1A was met: every later read ends
   bool mark_in_buffer = false;  // the buffered data stops at a 0x1A
-
-  t_failure pending;
 };
 
 t_console state;
 
-void leave_failure(int code) { state.pending = {code, false}; }
+void leave_failure(t_layer_failure failure) {
+  detail::pending = {static_cast<int>(failure), false};
+}
 
-void leave_os_failure(int error) { state.pending = {error, true}; }
+void leave_os_failure(int error) { detail::pending = {error, true}; }
 
 // Refills the input buffer; false at the end of the input or when the read failed.
 bool fill_input() {
   if (state.input_ended) return false;
   if (!state.input_openable) state.input_openable = state.os->input_openable();
   if (!*state.input_openable) {
-    leave_failure(104);
+    leave_failure(t_layer_failure::input_unopenable);
     return false;
   }
   const t_io_result result = state.os->read_input(input.bytes, block_size);
@@ -84,18 +86,11 @@ inline int peek_input() {
 t_number_read parsed(std::string_view token) {
   const auto value = parse_number(token);
   if (!value) {
-    leave_failure(106);
+    leave_failure(t_layer_failure::invalid_number);
     return {};
   }
   return {*value, false};
 }
-
-#ifndef __EMSCRIPTEN__  // the page's build is given its offsets (see io_check)
-std::uint32_t image_offset(const void* code_address) {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(code_address) -
-                                    state.os->image_base());
-}
-#endif
 
 // The end of the process; an exit_process that came back would be a broken system layer.
 [[noreturn]] void end_process(os_interface& os, int code) {
@@ -108,19 +103,10 @@ void write_rest() {
   if (output.writable() && output.length > 0) detail::write_buffer();
 }
 
-// The failure end: the buffered output, the report, exit code 1.
-[[noreturn, gnu::cold, gnu::noinline]] void failure_end(std::uint32_t check_address) {
-  const EInOutError error{state.pending, check_address};
-  state.pending = {};
-  write_rest();
-  os_interface& os = *state.os;
-  os.write_report(failure_report(error, os.program_name(), os));
-  end_process(os, 1);
-}
-
 void start(os_interface& os) {
   state = t_console{};
   state.os = &os;
+  detail::pending = {};
   input = detail::t_input{};
   output = detail::t_output{};
 }
@@ -128,6 +114,17 @@ void start(os_interface& os) {
 }  // namespace
 
 namespace detail {
+
+os_interface& running_os() { return *state.os; }
+
+void failure_end(std::uint32_t check_address) {
+  const EInOutError error{pending, check_address};
+  pending = {};
+  write_rest();
+  os_interface& os = *state.os;
+  os.write_report(failure_report(error, os.program_name(), os));
+  end_process(os, 1);
+}
 
 // A refusal leaves the system's error number pending and the remaining bytes are dropped. A
 // short write is continued until the system refuses; a write that makes no progress and gives no
@@ -152,7 +149,7 @@ void append_in_blocks(const char* bytes, std::size_t count) {
     if (output.writable()) output.length = 0;  // the buffer empty, no longer kept full
   }
   if (!output.writable()) {
-    leave_failure(105);
+    leave_failure(t_layer_failure::output_unopenable);
     return;
   }
   while (count > 0) {
@@ -198,47 +195,13 @@ void skip_line_across_blocks() {
 
 }  // namespace detail
 
-std::string to_console_text(std::string_view message) {
-  std::string text(message);
-  for (char& byte : text) byte = to_console_byte(byte);
-  return text;
-}
-
-void fail_read_beyond_end() { leave_failure(100); }
-
-#ifndef __EMSCRIPTEN__
-void io_check() {
-  if (state.pending.code != 0) failure_end(image_offset(__builtin_return_address(0)));
-}
-#else
-// WebAssembly code cannot read its return address. The link's last step
-// (cmake/mark-check-sites.js) makes every call of io_check a call of io_check_at that passes the
-// call's own offset in the module; the exports are how it finds the two.
-[[clang::export_name("console_io_check")]] void io_check() {
-  if (state.pending.code != 0) failure_end(0);
-}
-
-[[clang::export_name("console_io_check_at")]] void io_check_at(std::uint32_t check_address) {
-  if (state.pending.code != 0) failure_end(check_address);
-}
-#endif
+void fail_read_beyond_end() { leave_failure(t_layer_failure::read_beyond_end); }
 
 std::string failure_message(const t_failure& failure, os_interface& os) {
-  if (failure.from_os) {
-    const std::string_view text = os.error_message(failure.code);
-    if (!text.empty()) return std::string(text);
-  } else {
-    switch (failure.code) {
-      case 100:
-        return "Read beyond end of file";
-      case 101:
-        return "Disk full";
-      case 106:
-        return "Invalid numeric input";
-      default:
-        break;
-    }
-  }
+  const std::string_view text =
+      failure.from_os ? os.error_message(failure.code)
+                      : layer_failure_message(static_cast<t_layer_failure>(failure.code));
+  if (!text.empty()) return std::string(text);
   char digits[max_int_text];
   return "I/O error " + std::string(digits, format_int(failure.code, digits));
 }

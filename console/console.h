@@ -26,11 +26,6 @@
 
 namespace console {
 
-/// Turns a Windows-1251 message into CP866 console text, byte by byte as to_console_byte says.
-/// The argument is not changed. A message known while compiling needs no call: the _console
-/// literal gives its console text.
-std::string to_console_text(std::string_view message);
-
 /// Appends console text unchanged, whatever its length.
 inline void write_text(std::string_view text);
 
@@ -64,13 +59,66 @@ inline void skip_line();
 /// wait past the end of the input for ever.
 void fail_read_beyond_end();
 
-/// Ends every statement: a pending failure becomes an EInOutError carrying the address of this
-/// call, and the failure end follows. It is never inlined, so that its return address names the
-/// statement that failed.
-[[gnu::noinline]] void io_check();
+/// The place of a check in the source, fixed while compiling. Every statement takes one as its
+/// last argument, defaulted to `{}`, so that the compiler gives it the file and line of the
+/// statement's call; the page's build reports it (io_check_web.cc), where code cannot read its own
+/// return address. `{}` and not `t_check_site()`: a call written out in a default argument is
+/// evaluated where the declaration is, and every statement would name that one line. The upper
+/// four hexadecimal digits stand for the file's name without its directory (a hash of it, the
+/// same wherever the source is), the lower four are the line: two checks on one line would share
+/// it.
+struct t_check_site {
+  std::uint32_t id = 0;
 
-/// A pending failure: the layer's own codes (100, 101, 104, 105, 106) are kept apart from the
-/// operating system's error numbers, which may happen to share their values.
+  consteval t_check_site(  // NOLINT(google-explicit-constructor): made from `{}`
+      const char* file = __builtin_FILE(), std::uint32_t line = __builtin_LINE()) {
+    const char* name = file;
+    for (const char* c = file; *c != '\0'; ++c) {
+      if (*c == '/' || *c == '\\') name = c + 1;
+    }
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char* c = name; *c != '\0'; ++c) {
+      hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+    }
+    id = ((hash ^ (hash >> 16)) << 16) | (line & 0xFFFF);
+  }
+};
+
+/// Ends every statement: a pending failure becomes an EInOutError carrying the place of this
+/// check, and the failure end follows. On Linux and Windows the place is where io_check was
+/// called from, its offset in the program's image, and `site` is not used: io_check is never
+/// inlined, so that its return address names the statement that failed. The page reports
+/// `site` (see t_check_site).
+[[gnu::noinline]] void io_check(t_check_site site = {});
+
+/// The layer's own failure codes, kept apart from the operating system's error numbers, which may
+/// happen to share their values.
+enum class t_layer_failure {
+  read_beyond_end = 100,  ///< a question asked again and again past the end of the input
+  disk_full = 101,        ///< never left by these operations
+  input_unopenable = 104,
+  output_unopenable = 105,
+  invalid_number = 106,  ///< read_int met a token that is not a number
+};
+
+/// The report's message for a failure of the layer's own, without the full stop; empty for
+/// input_unopenable and output_unopenable, reported as "I/O error <code>" like an unnamed one.
+constexpr std::string_view layer_failure_message(t_layer_failure failure) {
+  switch (failure) {
+    case t_layer_failure::read_beyond_end:
+      return "Read beyond end of file";
+    case t_layer_failure::disk_full:
+      return "Disk full";
+    case t_layer_failure::invalid_number:
+      return "Invalid numeric input";
+    case t_layer_failure::input_unopenable:
+    case t_layer_failure::output_unopenable:
+      break;
+  }
+  return {};
+}
+
+/// A pending failure: a t_layer_failure's code, or an error number of the operating system.
 struct t_failure {
   int code = 0;
   bool from_os = false;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace console {
@@ -21,6 +22,18 @@ constexpr char to_console_byte(char byte) {
   if (code >= 0xC0 && code <= 0xEF) return static_cast<char>(code - 0x40);
   if (code >= 0xF0) return static_cast<char>(code - 0x10);
   return byte;
+}
+
+/// Turns a Windows-1251 message into CP866 console text, byte by byte as to_console_byte says; the
+/// argument is not changed. No program calls it: every message is known while compiling, and the
+/// _console literal gives its text. It stays beside the rule as the layer's conversion of a text
+/// known only while running, which the tests use to check the rule at every byte (bytes that no
+/// literal can hold among them) and the benchmarks to measure what the literal saves. Inline, so
+/// that no program carries it.
+inline std::string to_console_text(std::string_view message) {
+  std::string text(message);
+  for (char& byte : text) byte = to_console_byte(byte);
+  return text;
 }
 
 /// A UTF-8 string literal usable as a template argument.

@@ -44,8 +44,10 @@ class os_interface {
   /// `no_progress_error` rather than try for ever.
   virtual t_io_result write_output(const char* data, std::size_t size) = 0;
 
-  /// Converts the failure report from the Windows code page to the console's and writes it to
-  /// standard error, unbuffered. A refusal is ignored: the report is then lost.
+  /// Writes the failure report to standard error, unbuffered, through the system's own
+  /// conversion from the Windows code page to the console's where it has one (CharToOemA on
+  /// Windows); elsewhere as it is: its fixed parts and messages are ASCII, the same in both code
+  /// pages. A refusal is ignored: the report is then lost.
   virtual void write_report(std::string_view report) = 0;
 
   /// The program's file name without its directory.

@@ -83,7 +83,7 @@ class web_os final : public os_interface {
 
   std::string_view error_message(int) override { return {}; }
 
-  // Code addresses are byte offsets into the WebAssembly module (see WebProgram.cmake).
+  // Not asked: a failed check in the page is named by its site (io_check_web.cc).
   std::uintptr_t image_base() override { return 0; }
 
   [[noreturn]] void exit_process(int code) override {

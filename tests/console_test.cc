@@ -209,11 +209,24 @@ TEST(Failure, ReportGivesTheAddressInEightHexDigits) {
       {0x76543210, "76543210"}, {0xFFFFFFFF, "FFFFFFFF"},
   };
   for (const auto& [address, digits] : cases) {
-    EXPECT_EQ(failure_report({{106, false}, address}, "oddfirst", os),
-              std::string("Exception EInOutError in module oddfirst at ") + digits +
-                  ".\r\nInvalid numeric input.\r\n\r\n")
-        << digits;
+    const std::string report = failure_report({{106, false}, address}, "oddfirst", os);
+    EXPECT_TRUE(is_report(report, "oddfirst", "Invalid numeric input.")) << report;
+    EXPECT_EQ(console_test::report_address(report), digits);
   }
+}
+
+// The site a statement takes as its default argument is its caller's line, whatever the depth of
+// the default arguments, in the file's name without its directory.
+t_check_site site_of(t_check_site site = {}) { return site; }
+
+TEST(CheckSite, NamesTheLineOfTheCallInItsFile) {
+  const std::uint32_t here = site_of().id;
+  const std::uint32_t next_line = site_of().id;
+  EXPECT_EQ(here & 0xFFFF, static_cast<std::uint32_t>(__LINE__ - 2));
+  EXPECT_EQ(next_line, here + 1);
+  EXPECT_EQ(t_check_site("/build/a/console_test.cc", __LINE__).id, site_of().id);
+  EXPECT_EQ(t_check_site("C:\\src\\menu.cc", 7).id, t_check_site("menu.cc", 7).id);
+  EXPECT_NE(t_check_site("menu.cc", 7).id >> 16, t_check_site("menu.cpp", 7).id >> 16);
 }
 
 TEST(Failure, MessagesKeepOwnCodesApartFromSystemErrors) {

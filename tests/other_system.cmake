@@ -38,6 +38,9 @@ function(configure_project directory fault image_base output_variable failed_var
   set(${failed_variable} "${failed}" PARENT_SCOPE)
 endfunction()
 
+include("${SOURCE_DIR}/tests/report_pattern.cmake")
+report_first_line_regex(report_first_line CMAKE)
+
 # The report's address of one run of palinum on a failing golden case, in `address`; empty, with
 # the fault in `failures`, if the run failed.
 function(report_address name program run)
@@ -50,7 +53,7 @@ function(report_address name program run)
     string(APPEND failures "${name}: palinum fails ${case}.in:\n${output}\n")
   else()
     file(READ "${WORK}/golden-${run}.err" report)
-    if(report MATCHES " at ([0-9A-F]+)\\.")
+    if(report MATCHES "${report_first_line}")
       set(address "${CMAKE_MATCH_1}")
     else()
       string(APPEND failures "${name}: no address in the report:\n${report}\n")

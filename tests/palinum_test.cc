@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,10 +21,33 @@ TEST(IsPalindrome, JudgesTheDigitsOfTheMagnitude) {
       {"-2147447412", true},
   };
   for (const auto& [text, palindrome] : cases) {
-    std::string argument = text;
-    EXPECT_EQ(palinum::is_palindrome(argument), palindrome) << text;
-    EXPECT_EQ(argument, text) << "the caller's text is not changed";
+    EXPECT_EQ(palinum::is_palindrome(text), palindrome) << text;
   }
+}
+
+// The magnitude's digits reversed by arithmetic, not by text: the same answer for every value of
+// up to five digits, both signs, and for the values near the ends of the range.
+TEST(IsPalindrome, AgreesWithTheMagnitudeReversed) {
+  const auto reversed_equal = [](std::int64_t value) {
+    const std::int64_t magnitude = value < 0 ? -value : value;
+    std::int64_t reversed = 0;
+    for (std::int64_t rest = magnitude; rest > 0; rest /= 10) reversed = reversed * 10 + rest % 10;
+    return reversed == magnitude;
+  };
+  std::vector<std::int64_t> values;
+  for (std::int64_t value = -99999; value <= 99999; ++value) values.push_back(value);
+  for (std::int64_t value = INT32_MAX - 50000; value <= INT32_MAX; ++value) {
+    values.push_back(value);
+    values.push_back(-value - 1);
+  }
+  int disagreements = 0;
+  for (const std::int64_t value : values) {
+    if (palinum::is_palindrome(std::to_string(value)) != reversed_equal(value) &&
+        ++disagreements <= 10) {
+      ADD_FAILURE() << value;
+    }
+  }
+  EXPECT_EQ(disagreements, 0);
 }
 
 }  // namespace

@@ -1,23 +1,24 @@
 # SPDX-License-Identifier: MIT
 # report_matches(<actual> <result>): whether <actual>, the standard error of PROGRAM, is the report
-# of the golden case CASE (CASE.err). Everything in the expected report is literal but the two
-# placeholders: the same reading as report_matches in test_support.h, which every C++ test uses;
-# this is its only other copy. golden_run.cmake includes it.
+# of the golden case CASE (CASE.err). Everything in the expected report is literal but the marks
+# of report_pattern.cmake, which says what they stand for. golden_run.cmake includes it.
 #
 # Run as a script it checks a file, a standard error written elsewhere (the page's download in
 # tests/web/browser-test.js):
 #
 #   cmake -DREPORT=<file> -DCASE=<tests/golden/...> -DPROGRAM=<program file> -P report_matches.cmake
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/report_pattern.cmake")
 
 function(report_matches actual result)
   file(READ "${CASE}.err" pattern)
-  string(REGEX REPLACE "([][.*+?^$()|\\\\])" "\\\\\\1" pattern "${pattern}")
+  report_regex_escape(pattern "${pattern}")
   get_filename_component(program_name "${PROGRAM}" NAME)
-  string(REGEX REPLACE "([][.*+?^$()|\\\\])" "\\\\\\1" program_name "${program_name}")
+  report_regex_escape(program_name "${program_name}")
   string(REPLACE "@PROGRAM@" "${program_name}" pattern "${pattern}")
-  string(REPLACE "@ADDRESS@" "[0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F]"
-    pattern "${pattern}")
+  # CMake's regular expressions count no repetitions: the class as many times as it stands.
+  string(REPEAT "[${REPORT_ADDRESS_DIGITS}]" ${REPORT_ADDRESS_LENGTH} address)
+  string(REPLACE "@ADDRESS@" "${address}" pattern "${pattern}")
   if(actual MATCHES "^${pattern}$")
     set(${result} TRUE PARENT_SCOPE)
   else()

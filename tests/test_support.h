@@ -17,6 +17,7 @@
 #include "memory_os.h"
 #include "oddfirst/oddfirst.h"
 #include "palinum/palinum.h"
+#include "report_pattern.h"
 
 namespace console_test {
 
@@ -57,15 +58,18 @@ inline std::string cp866(std::string_view utf8) {
   return out;
 }
 
-// The failure report. The golden files hold it with two marks for what belongs to the system:
-// @PROGRAM@, the program's file name, and @ADDRESS@, eight upper-case hexadecimal digits.
-// golden_run.cmake reads the same marks; it stays CMake, the one other copy, because the golden
-// runs of a cross build run the programs under an emulator where no host-built driver is at hand.
+// The failure report as report_pattern.h gives it, made by report_pattern.cmake, the one
+// definition that the tests of every language read (CMake's golden runs, the scripts, the page's
+// tests under Node and in browsers, these): @PROGRAM@ stands for the program's file name,
+// @ADDRESS@ for the place of the failed check, @MESSAGE@ for the message.
 
-/// The report of a failure whose message (with its full stop) is `message`, in the marked form.
+/// The report of a failure whose message (with its full stop) is `message`, in the marked form
+/// of the golden .err files.
 inline std::string report_pattern(std::string_view message) {
-  return "Exception EInOutError in module @PROGRAM@ at @ADDRESS@.\r\n" + std::string(message) +
-         "\r\n\r\n";
+  constexpr std::string_view message_mark = "@MESSAGE@";
+  std::string pattern(report_pattern_text);
+  pattern.replace(pattern.find(message_mark), message_mark.size(), message);
+  return pattern;
 }
 
 /// Whether `actual` is the report `pattern` gives for the program named `program`.
@@ -79,12 +83,12 @@ inline bool report_matches(std::string_view pattern, std::string_view actual,
       pattern.remove_prefix(program_mark.size());
       actual.remove_prefix(program.size());
     } else if (pattern.starts_with(address_mark)) {
-      if (actual.size() < 8) return false;
-      for (const char c : actual.substr(0, 8)) {
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+      if (actual.size() < report_address_length) return false;
+      for (const char c : actual.substr(0, report_address_length)) {
+        if (report_address_digits.find(c) == std::string_view::npos) return false;
       }
       pattern.remove_prefix(address_mark.size());
-      actual.remove_prefix(8);
+      actual.remove_prefix(report_address_length);
     } else {
       if (actual.empty() || actual.front() != pattern.front()) return false;
       pattern.remove_prefix(1);
@@ -99,10 +103,17 @@ inline bool is_report(std::string_view err, std::string_view program, std::strin
   return report_matches(report_pattern(message), err, program);
 }
 
-/// The address field of a report: eight hexadecimal digits that name the failed check.
+/// The address field of a report; empty when `err` holds none.
 inline std::string report_address(std::string_view err) {
-  const std::size_t at = err.find(" at ");
-  return at == std::string_view::npos ? std::string() : std::string(err.substr(at + 4, 8));
+  // What stands between the program's name and the address (" at ").
+  constexpr std::string_view program_mark = "@PROGRAM@";
+  const std::size_t name = report_pattern_text.find(program_mark) + program_mark.size();
+  const std::string_view between =
+      report_pattern_text.substr(name, report_pattern_text.find("@ADDRESS@") - name);
+  const std::size_t at = err.find(between);
+  return at == std::string_view::npos
+             ? std::string()
+             : std::string(err.substr(at + between.size(), report_address_length));
 }
 
 /// The three programs, to run in-process.

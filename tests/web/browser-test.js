@@ -23,6 +23,9 @@
 //                      exit status 1, and the downloads of standard output and error are the
 //                      golden bytes, the report's address the one the same run gives under Node.
 //                      The page's link to the run then replays it in a new page, to the same bytes.
+//   check-sites        every golden case of check-sites.js run from a link of its input, the
+//                      input ended by Ctrl+Z: exit status 1, and the report's address the one
+//                      that the same run gives under Node, check for check.
 //   end-of-input       palinum's first four answers pasted at once, then Ctrl+Z; Ctrl+D at
 //                      ascsort's menu: the input ends there, with the golden case's bytes and exit
 //                      status.
@@ -58,11 +61,12 @@
 // also wait for the same text in xterm.js's accessibility tree (screen reader mode), which
 // follows the screen within a second.
 'use strict';
-const { execFileSync } = require('child_process');
+const { execFile, execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { pathToFileURL } = require('url');
 const { engines, withEngine } = require('./browsers.js');
+const { sites, reportAddress } = require('./check-sites.js');
 
 const [engine, pageDir, testsDir, readme, ...rest] = process.argv.slice(2);
 // The programs, as the build wrote them for the page.
@@ -295,6 +299,17 @@ function reportUnderNode(goldenCase) {
   return '';
 }
 
+/** The report's address that a golden case's run gives under Node, as a promise. */
+function addressUnderNode(goldenCase) {
+  const [program] = goldenCase.split('/');
+  return new Promise((resolve) => {
+    const child = execFile(process.execPath, [path.join(__dirname, 'run-program.js'),
+      '--stdout=file', path.join(pageDir, `${program}.js`)], { encoding: 'latin1' },
+    (error, stdout, stderr) => resolve(reportAddress(stderr)));
+    child.stdin.end(fs.readFileSync(path.join(testsDir, 'golden', `${goldenCase}.in`)));
+  });
+}
+
 /** The text as it would be were it not wrapped: with no white space at all. */
 const unwrapped = (text) => text.replace(/\s+/g, '');
 
@@ -388,12 +403,32 @@ const cases = {
       const report = await expectGolden(page, goldenCase);
       const underNode = reportUnderNode(goldenCase);
       if (report !== underNode) fail(`the report differs from Node's:\n${report}\n${underNode}`);
-      console.log(`${engine} failure: ${/ at ([0-9A-F]{8})\./.exec(report)?.[1]}, as under Node`);
+      console.log(`${engine} failure: ${reportAddress(report)}, as under Node`);
       const reportLines = report.replace(/\r\n$/, '').split('\r\n').join('\n').trimEnd();
       await waitForScreen(page, reportLines, (shown) => shown.endsWith(reportLines));
       const link = await page.$eval('#link', (anchor) => anchor.href);
       const again = await openPage(browser, work, new URL(link).search);
       await expectGolden(again, goldenCase);
+    });
+  },
+
+  async 'check-sites'() {
+    const goldenCases = Object.entries(sites)
+      .flatMap(([program, names]) => names.map((name) => `${program}/${name}`));
+    const underNode = goldenCases.map(addressUnderNode);  // run alongside the pages
+    await withBrowser(async (browser, work) => {
+      for (const [i, goldenCase] of goldenCases.entries()) {
+        const [program] = goldenCase.split('/');
+        const input = fs.readFileSync(path.join(testsDir, 'golden', `${goldenCase}.in`),
+          'latin1');
+        const page = await openPage(browser, work,
+          `?program=${program}&input=${encodeURIComponent(`${input}\x1a`)}`);
+        if (await waitForExit(page) !== 1) fail(`${goldenCase}: exit status not 1`);
+        const address = reportAddress((await download(page, 'stderr')).toString('latin1'));
+        const nodeAddress = await underNode[i];
+        if (address !== nodeAddress) fail(`${goldenCase}: ${address}, under Node ${nodeAddress}`);
+        console.log(`${engine} check-sites: ${goldenCase} ${address}, as under Node`);
+      }
     });
   },
 

@@ -2,17 +2,19 @@
 // SPDX-License-Identifier: MIT
 // The failure report's address names the check that failed: in the page's build too it must be
 // the same on every run of a check and differ between checks, as on the other systems. There it
-// is the offset in the WebAssembly module of the check's call, which the link writes into the
-// call (cmake/mark-check-sites.js): the module must hold a call there, right after the constant
-// that gives its own offset.
+// is the check's site, fixed while compiling (t_check_site in console/console.h), so it must also
+// be the same in another build of the same source: one with debug information or -msimd128.
 //
-//   node tests/web/check-sites.js <build dir> <golden dir>
+//   node tests/web/check-sites.js <build dir> <golden dir> [<other build dir>]
+//
+// REPORT_FIRST_LINE is the report's first line as a regular expression whose one group is the
+// address (tests/web/CMakeLists.txt gives it, from tests/report_pattern.cmake). browser-test.js
+// runs the same cases in each engine and compares their addresses with Node's.
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-const [buildDir, goldenDir] = process.argv.slice(2);
 // Golden cases that fail at different checks of one program; two cases of one row would fail at
 // the same check.
 const sites = {
@@ -21,10 +23,16 @@ const sites = {
   ascsort: ['not_a_number_in_entry', 'input_ends_in_menu'],
 };
 
+/** The address of the report in a standard error; undefined if it holds none. */
+function reportAddress(err) {
+  if (!process.env.REPORT_FIRST_LINE) throw new Error('REPORT_FIRST_LINE is not set');
+  return new RegExp(process.env.REPORT_FIRST_LINE, 'm').exec(err)?.[1];
+}
+
 // A run takes a fraction of a second; one still going after a minute has met a loop.
 const timeLimit = 60;
 
-function address(program, goldenCase) {
+function address(buildDir, program, goldenCase, goldenDir) {
   let err = '';
   try {
     execFileSync(process.execPath, [path.join(__dirname, 'run-program.js'), '--stdout=file',
@@ -35,49 +43,44 @@ function address(program, goldenCase) {
     if (error.code === 'ETIMEDOUT') {
       throw new Error(`${program} ${goldenCase}: still running after ${timeLimit} s, and stopped`);
     }
-    err = error.stderr.toString();
+    err = error.stderr.toString('latin1');
   }
-  const found = / at ([0-9A-F]{8})\.\r\n/.exec(err);
+  const found = reportAddress(err);
   if (!found) throw new Error(`${program} ${goldenCase}: no report with an address:\n${err}`);
-  return found[1];
+  return found;
 }
 
-/** The program's WebAssembly module, as base64 in its script. */
-function wasmModule(program) {
-  const script = fs.readFileSync(path.join(buildDir, program, `${program}.js`), 'utf8');
-  return Buffer.from(/data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(script)[1],
-    'base64');
-}
-
-/** Whether the module has, at the offset, i32.const <offset> (5 bytes) and then a call. */
-function namesItsCall(module, offset) {
-  const constant = [0, 7, 14, 21].map((shift) => ((offset >>> shift) & 0x7f) | 0x80)
-    .concat(offset >>> 28);
-  return module[offset] === 0x10 && module[offset - 6] === 0x41 &&
-    constant.every((byte, i) => module[offset - 5 + i] === byte);
-}
-
-let failures = 0;
-for (const [program, cases] of Object.entries(sites)) {
-  const seen = new Map();
-  const module = wasmModule(program);
-  for (const goldenCase of cases) {
-    const first = address(program, goldenCase);
-    const again = address(program, goldenCase);
-    if (again !== first) {
-      console.error(`${program} ${goldenCase}: ${first}, then ${again} on a second run`);
-      failures += 1;
+function main() {
+  const [buildDir, goldenDir, otherBuildDir] = process.argv.slice(2);
+  let failures = 0;
+  for (const [program, cases] of Object.entries(sites)) {
+    const seen = new Map();
+    for (const goldenCase of cases) {
+      const first = address(buildDir, program, goldenCase, goldenDir);
+      const again = address(buildDir, program, goldenCase, goldenDir);
+      if (again !== first) {
+        console.error(`${program} ${goldenCase}: ${first}, then ${again} on a second run`);
+        failures += 1;
+      }
+      if (seen.has(first)) {
+        console.error(`${program} ${goldenCase}: ${first}, ${seen.get(first)}'s address too`);
+        failures += 1;
+      }
+      seen.set(first, goldenCase);
+      let line = `${program} ${goldenCase}: ${first}`;
+      if (otherBuildDir) {
+        const other = address(otherBuildDir, program, goldenCase, goldenDir);
+        if (other !== first) {
+          console.error(`${program} ${goldenCase}: ${first}, but ${other} in ${otherBuildDir}`);
+          failures += 1;
+        }
+        line += `, ${other} in the other build`;
+      }
+      console.log(line);
     }
-    if (first === '00000000' || seen.has(first)) {
-      console.error(`${program} ${goldenCase}: ${first}, zero or another check's address`);
-      failures += 1;
-    }
-    if (!namesItsCall(module, parseInt(first, 16))) {
-      console.error(`${program} ${goldenCase}: ${first} is not the offset of a check's call`);
-      failures += 1;
-    }
-    seen.set(first, goldenCase);
-    console.log(`${program} ${goldenCase}: ${first}`);
   }
+  process.exitCode = failures ? 1 : 0;
 }
-process.exitCode = failures ? 1 : 0;
+
+module.exports = { sites, reportAddress, address };
+if (require.main === module) main();
