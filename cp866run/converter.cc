@@ -39,7 +39,9 @@ bool failed(iconv_t descriptor) { return descriptor == reinterpret_cast<iconv_t>
 iconv_t open_or_throw(const char* to, const char* from) {
   iconv_t descriptor = iconv_open(to, from);
   if (failed(descriptor)) {
-    throw std::system_error(errno, std::generic_category(),
+    // Taken before the message's allocation, which may change it.
+    const int error = errno;
+    throw std::system_error(error, std::generic_category(),
                             std::string("iconv from ") + from + " to " + to);
   }
   return descriptor;
@@ -54,8 +56,10 @@ int run(iconv_t descriptor, char*& in, std::size_t& size, std::string& out) {
     char* next = buffer;
     std::size_t room = sizeof buffer;
     std::size_t result = iconv(descriptor, &in, &size, &next, &room);
+    // Taken before the append, whose allocation may change it.
+    const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
     out.append(buffer, static_cast<std::size_t>(next - buffer));
-    if (result == static_cast<std::size_t>(-1) && errno != E2BIG) return errno;
+    if (error != 0 && error != E2BIG) return error;
   }
   return 0;
 }
