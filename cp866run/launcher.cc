@@ -82,7 +82,7 @@ bool ends_launcher(int signal_number) {
 
 // The heard signals sent to pass_on, but those that the launcher was started ignoring and that
 // would end it: ignored, they are the program's to ignore too (nohup, a shell's background job).
-bool hear_signals() {
+bool install_handlers() {
   for (std::size_t i = 0; i < k_heard_count; ++i) {
     if (!succeeded(sigaction(k_heard_signals[i], nullptr, &original_actions[i]), "sigaction")) {
       return false;
@@ -600,7 +600,7 @@ int run_on_terminal(char** argv, const char* charset) {
   signal_pipe = signal_fds[1];
   // Set before the program starts, so that not even its quickest end goes unheard; blocked while
   // it starts, so that the child's copies of the handlers never write into this pipe.
-  if (!hear_signals()) return 125;
+  if (!install_handlers()) return 125;
   sigset_t heard = heard_set();
   sigset_t mask;
   if (!succeeded(sigprocmask(SIG_BLOCK, &heard, &mask), "sigprocmask")) return 125;
