@@ -66,15 +66,13 @@ TEST_F(TerminalCharset, TheLocaleThatCountsDecides) {
 TEST(HasCyrillic, TellsASetThatShowsRussianLetters) {
   EXPECT_TRUE(cp866run::has_cyrillic("UTF-8"));
   EXPECT_TRUE(cp866run::has_cyrillic("utf8"));
+  EXPECT_FALSE(cp866run::has_cyrillic("ANSI_X3.4-1968"));  // the C locale's
   struct t_row {
     const char* charset;
     bool cyrillic;
   };
   // Through iconv, which a static launcher under an emulator may lack: those rows are left out.
-  for (const t_row& row : {t_row{"ANSI_X3.4-1968", false},
-                           {"ISO-8859-1", false},
-                           {"KOI8-R", true},
-                           {"CP1251", true}}) {
+  for (const t_row& row : {t_row{"ISO-8859-1", false}, {"KOI8-R", true}, {"CP1251", true}}) {
     iconv_t probe = iconv_open("UTF-32LE", row.charset);
     if (probe == reinterpret_cast<iconv_t>(-1)) continue;
     iconv_close(probe);
