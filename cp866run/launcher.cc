@@ -465,9 +465,11 @@ void pass_hangup(int) {
       _exit(125);
     }
     for (std::size_t i = 0; i < k_heard_count; ++i) {
-      sigaction(k_heard_signals[i], &original_actions[i], nullptr);
+      if (!succeeded(sigaction(k_heard_signals[i], &original_actions[i], nullptr), "sigaction")) {
+        _exit(125);
+      }
     }
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    if (!succeeded(sigprocmask(SIG_SETMASK, &mask, nullptr), "sigprocmask")) _exit(125);
     _exit(exec_program(argv));
   }
   // EACCES: the program has set its group and run already.
@@ -481,7 +483,10 @@ void pass_hangup(int) {
     _exit(125);
   }
   sigset_t heard = heard_set();
-  sigprocmask(SIG_UNBLOCK, &heard, nullptr);
+  if (!succeeded(sigprocmask(SIG_UNBLOCK, &heard, nullptr), "sigprocmask")) {
+    kill(-program, SIGKILL);
+    _exit(125);
+  }
   for (;;) {
     int wait_status = 0;
     if (waitpid(program, &wait_status, WUNTRACED) < 0) {
@@ -619,7 +624,9 @@ int run_on_terminal(char** argv, const char* charset) {
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
-    for (int signal_number : k_heard_signals) sigaction(signal_number, &default_action, nullptr);
+    for (int signal_number : k_heard_signals) {
+      if (!succeeded(sigaction(signal_number, &default_action, nullptr), "sigaction")) _exit(125);
+    }
     // The streams that are not at the terminal go to the program as they are.
     if ((passed.in >= 0 && dup2(passed.in, STDIN_FILENO) < 0) ||
         (passed.err >= 0 && dup2(passed.err, STDERR_FILENO) < 0)) {
