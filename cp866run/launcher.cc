@@ -175,7 +175,7 @@ class t_outer_terminal {
     termios raw = saved_;
     cfmakeraw(&raw);
     // Keys typed meanwhile are the program's: TCSADRAIN, not TCSAFLUSH.
-    if (!succeeded(tcsetattr(k_screen, TCSADRAIN, &raw), "raw mode")) return false;
+    if (!succeeded(tcsetattr(k_screen, TCSADRAIN, &raw), "tcsetattr")) return false;
     raw_ = true;
     words_need_cr = isatty(STDERR_FILENO) != 0;
     return true;
@@ -185,7 +185,7 @@ class t_outer_terminal {
     if (!raw_) return;
     raw_ = false;
     words_need_cr = false;
-    if (tcsetattr(k_screen, TCSADRAIN, &saved_) != 0 && errno != EIO) say("terminal modes", errno);
+    if (tcsetattr(k_screen, TCSADRAIN, &saved_) != 0 && errno != EIO) say("tcsetattr", errno);
   }
 
   // The terminal has gone away: nothing is left to restore.
@@ -580,7 +580,7 @@ int exec_program(char** argv) {
 int run_on_terminal(char** argv, const char* charset) {
   termios saved{};
   if (tcgetattr(k_screen, &saved) != 0) {
-    say("standard output", errno);
+    say("tcgetattr", errno);
     return 125;
   }
   winsize size{};
