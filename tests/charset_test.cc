@@ -112,7 +112,7 @@ TEST(InnerModes, KeepAllButWhatAssumesTheOuterCharacterSet) {
     EXPECT_EQ(inner.c_cflag & ~static_cast<tcflag_t>(CBAUD),
               row.expected_cflag & ~static_cast<tcflag_t>(CBAUD))
         << row.what;
-    // Output, the local modes, the special characters and the speeds as they were.
+    // Output, the local modes, the control characters (c_cc) and the speeds as they were.
     EXPECT_EQ(inner.c_oflag, outer.c_oflag) << row.what;
     EXPECT_EQ(inner.c_lflag, outer.c_lflag) << row.what;
     for (std::size_t i = 0; i < NCCS; ++i) EXPECT_EQ(inner.c_cc[i], outer.c_cc[i]) << row.what;
