@@ -8,8 +8,9 @@
 #
 # The .deb holds the programs and the launcher cp866run in /usr/bin, the manual pages, and in
 # /usr/share/doc/<package>/ the licence in Debian's machine-readable copyright format, the Debian
-# changelog made from CHANGELOG.md, and the README; its lintian overrides say why the programs
-# are static. Those Debian files are installed only where CONSOLE_DEBIAN_PACKAGE is on, by default
+# changelog made from CHANGELOG.md, and a README for the package's user (user-guide.md: how to run
+# the programs through cp866run, what to type; it links to nothing, the developers' README.md and
+# doc/ staying in the sources); its lintian overrides say why the programs are static. Those Debian files are installed only where CONSOLE_DEBIAN_PACKAGE is on, by default
 # on Linux where dpkg-deb is found; elsewhere the installation has the plain LICENSE beside the
 # README, and cpack makes a .tar.gz. The .zip is for Windows users: the three .exe, LICENSE.txt
 # and README.txt (a user's guide, not the developers' README), as text with CR LF line ends, in one
@@ -72,9 +73,14 @@ if(WIN32)
 elseif(EMSCRIPTEN)
   # Nothing beyond the page's own files.
 elseif(NOT CONSOLE_DEBIAN_PACKAGE)
-  install(FILES LICENSE README.md DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${CONSOLE_PACKAGE_NAME}")
+  set(CONSOLE_LICENSE_FILE LICENSE)
+  configure_packaging_file(user-guide.md "${packaging_dir}/README.md")
+  install(FILES LICENSE "${packaging_dir}/README.md"
+          DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${CONSOLE_PACKAGE_NAME}")
 else()
   set(doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/${CONSOLE_PACKAGE_NAME}")
+  set(CONSOLE_LICENSE_FILE copyright)
+  configure_packaging_file(user-guide.md "${packaging_dir}/README.md")
   # Debian's copyright format: the licence text indented one column, its empty lines as " .".
   file(STRINGS LICENSE license_lines)
   list(FILTER license_lines EXCLUDE REGEX "^(MIT License|Copyright .*)$")
@@ -111,7 +117,8 @@ else()
     VERBATIM)
   add_custom_target(debian_changelog ALL DEPENDS "${changelog}.gz")
 
-  install(FILES "${packaging_dir}/copyright" "${changelog}.gz" README.md DESTINATION "${doc_dir}")
+  install(FILES "${packaging_dir}/copyright" "${changelog}.gz" "${packaging_dir}/README.md"
+          DESTINATION "${doc_dir}")
   install(FILES "${packaging_dir}/lintian-overrides"
           DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides"
           RENAME "${CONSOLE_PACKAGE_NAME}")

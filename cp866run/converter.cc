@@ -39,7 +39,9 @@ bool failed(iconv_t descriptor) { return descriptor == reinterpret_cast<iconv_t>
 iconv_t open_or_throw(const char* to, const char* from) {
   iconv_t descriptor = iconv_open(to, from);
   if (failed(descriptor)) {
-    throw std::system_error(errno, std::generic_category(),
+    // Taken before the message's allocation, which may change it.
+    const int error = errno;
+    throw std::system_error(error, std::generic_category(),
                             std::string("iconv from ") + from + " to " + to);
   }
   return descriptor;
@@ -54,8 +56,10 @@ int run(iconv_t descriptor, char*& in, std::size_t& size, std::string& out) {
     char* next = buffer;
     std::size_t room = sizeof buffer;
     std::size_t result = iconv(descriptor, &in, &size, &next, &room);
+    // Taken before the append, whose allocation may change it.
+    const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
     out.append(buffer, static_cast<std::size_t>(next - buffer));
-    if (result == static_cast<std::size_t>(-1) && errno != E2BIG) return errno;
+    if (error != 0 && error != E2BIG) return error;
   }
   return 0;
 }
@@ -119,6 +123,14 @@ bool is_utf8(const char* charset) {
   return strcasecmp(charset, "UTF-8") == 0 || strcasecmp(charset, "UTF8") == 0;
 }
 
+// The C locale's set, as nl_langinfo(CODESET) and locale names spell it.
+bool is_ascii(const char* charset) {
+  for (const char* name : {"ANSI_X3.4-1968", "ASCII", "US-ASCII"}) {
+    if (strcasecmp(charset, name) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 char32_t cp866_code_point(unsigned char byte) {
@@ -128,9 +140,10 @@ char32_t cp866_code_point(unsigned char byte) {
 t_converter::t_converter(t_direction direction, const char* charset)
     : direction_(direction),
       utf8_(is_utf8(charset)),
+      ascii_(is_ascii(charset)),
       to_unicode_(reinterpret_cast<iconv_t>(-1)),
       from_unicode_(reinterpret_cast<iconv_t>(-1)) {
-  if (utf8_) return;
+  if (utf8_ || ascii_) return;
   to_unicode_ = open_or_throw("UTF-32LE", charset);
   try {
     from_unicode_ = open_or_throw(charset, "UTF-32LE");
@@ -158,6 +171,12 @@ void t_converter::decode(std::string_view bytes, std::vector<char32_t>& code_poi
   if (direction_ == t_direction::to_terminal) {
     for (char byte : bytes)
       code_points.push_back(cp866_code_point(static_cast<unsigned char>(byte)));
+    taken = bytes.size();
+  } else if (ascii_) {
+    for (char byte : bytes) {
+      auto value = static_cast<unsigned char>(byte);
+      code_points.push_back(value < 0x80 ? value : k_question_mark);
+    }
     taken = bytes.size();
   } else if (utf8_) {
     while (taken < bytes.size()) {
@@ -226,6 +245,10 @@ void t_converter::encode(const std::vector<char32_t>& code_points, std::string& 
     }
   } else if (utf8_) {
     for (char32_t code_point : code_points) append_utf8(code_point, out);
+  } else if (ascii_) {
+    for (char32_t code_point : code_points) {
+      out.push_back(code_point < 0x80 ? static_cast<char>(code_point) : '?');
+    }
   } else {
     std::string unicode;
     for (char32_t code_point : code_points) append_utf32(code_point, unicode);

@@ -14,9 +14,9 @@ namespace cp866run {
 enum class t_direction { to_terminal, to_cp866 };
 
 /// Converts a stream, cut into pieces as reads deliver it, from CP866 to the terminal's character
-/// set or back (`charset` as nl_langinfo(CODESET) names it). CP866 and UTF-8 are converted here,
-/// with no help from the system; any other character set through iconv(3). A character that the
-/// target lacks becomes '?', and so does each byte that starts no character of the source; the
+/// set or back (`charset` as nl_langinfo(CODESET) names it). CP866, UTF-8 and ASCII are converted
+/// here, with no help from the system; any other character set through iconv(3). A character that
+/// the target lacks becomes '?', and so does each byte that starts no character of the source; the
 /// bytes of a character cut at the end of a piece wait for the next one.
 class t_converter {
  public:
@@ -39,6 +39,9 @@ class t_converter {
 
   t_direction direction_;
   bool utf8_;
+  // ASCII, the C locale's: converted here too, so that a static launcher needs nothing of the
+  // system's iconv where no locale is set.
+  bool ascii_;
   // The terminal's character set to UTF-32 and back, where it is not UTF-8.
   iconv_t to_unicode_;
   iconv_t from_unicode_;

@@ -1,21 +1,61 @@
 // SPDX-License-Identifier: MIT
-// cp866run <program> [<argument>...]: the program's CP866 text converted for the terminal it runs
-// at, and the keys typed converted back; see cp866run.1.in.
+// cp866run [--] <program> [<argument>...]: the program's CP866 text converted for the terminal it
+// runs at, and the keys typed converted back; see cp866run.1.in.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cp866run/launcher.h"
 
+namespace {
+
+constexpr const char* k_usage =
+    "usage: cp866run [--] <program> [<argument>...]\n"
+    "       cp866run --help | --version\n";
+
+constexpr const char* k_help =
+    "Runs the program so that the CP866 text it writes reads right at this terminal (a UTF-8\n"
+    "one, most often), and the keys typed reach it as CP866. Standard streams that are not the\n"
+    "terminal (a file, a pipe) reach the program as they are. Ends as the program ends.\n"
+    "See cp866run(1).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("usage: cp866run <program> [<argument>...]\n", stderr);
+  int first = 1;
+  if (argc > 1 && argv[1][0] == '-') {
+    if (std::strcmp(argv[1], "--help") == 0) {
+      std::fputs(k_usage, stdout);
+      std::fputs(k_help, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+      std::printf("cp866run (console_programs) %s\n", CONSOLE_VERSION);
+      return 0;
+    }
+    if (std::strcmp(argv[1], "--") != 0) {
+      std::fprintf(stderr, "cp866run: unknown option %s\n", argv[1]);
+      std::fputs(k_usage, stderr);
+      return 2;
+    }
+    first = 2;
+  }
+  if (first >= argc) {
+    std::fputs(k_usage, stderr);
     return 2;
   }
+  char** program = argv + first;
   const std::string charset = cp866run::terminal_charset();
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || cp866run::is_cp866(charset.c_str())) {
-    return cp866run::exec_program(argv + 1);
+  if (!isatty(STDOUT_FILENO) || cp866run::is_cp866(charset.c_str())) {
+    return cp866run::exec_program(program);
   }
-  return cp866run::run_on_terminal(argv + 1, charset.c_str());
+  if (!cp866run::has_cyrillic(charset.c_str())) {
+    std::fprintf(stderr,
+                 "cp866run: the terminal's character set (%s) has no Cyrillic letters, so the "
+                 "Russian text shows as '?'; a UTF-8 locale shows it (LANG=C.UTF-8, say)\n",
+                 charset.c_str());
+  }
+  return cp866run::run_on_terminal(program, charset.c_str());
 }

@@ -73,7 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
                "1?2"},
         t_case{to_cp866, "UTF-8", {"\xf0\x9f", "\x98\x80", "ж"}, "?\xa6"},
         // A lead byte followed by one that cannot continue it: the lead alone is wrong.
-        t_case{to_cp866, "UTF-8", {"\xd0", "1"}, "?1"}));
+        t_case{to_cp866, "UTF-8", {"\xd0", "1"}, "?1"},
+        // The C locale's ASCII, without iconv: a letter it lacks is '?', and so is a byte of the
+        // upper half typed.
+        t_case{to_terminal, "ANSI_X3.4-1968", {"\x82\xeb\xa1\xae\xe0:1\r\n"}, "?????:1\r\n"},
+        t_case{to_terminal, "US-ASCII", {"\x1b[A\xb3"}, "\x1b[A?"},
+        t_case{to_cp866, "ANSI_X3.4-1968", {"ab\xd0\xb6\x7f"}, "ab??\x7f"}));
 
 // Other terminal character sets go through iconv, which may not have them (a static program under
 // an emulator finds no modules of its own system's iconv): there the cases are skipped.
