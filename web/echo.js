@@ -161,6 +161,19 @@ class Echo {
   }
 
   /**
+   * The line is no longer edited (its run has ended): what the screen shows of it becomes part of
+   * the prompt, to be drawn as it is at a new width.
+   */
+  freeze() {
+    if (this.cells.length === 0) return;
+    this.prompt.push(this.cells.join(''));
+    this.promptCells += this.cells.length;
+    this.promptLast = this.cells[this.cells.length - 1];
+    this.cells = [];
+    this.places = [this.promptCells];
+  }
+
+  /**
    * A new width: the echo before the terminal takes it, which erases the prompt and the line
    * (the cursor at the prompt's first cell), and the one after, which draws both again at the new
    * width, the cursor where it was in the line. The rows above, the program's and the lines

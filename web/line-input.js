@@ -172,6 +172,7 @@ class LineInput {
    */
   resize(width) {
     this.trace('resize', width);
+    if (this.stopped) return this.screen.resize(width, [], 0);
     return this.screen.resize(width, this.editor.line, this.editor.cursor);
   }
 
@@ -238,9 +239,13 @@ class LineInput {
     }
   }
 
-  /** Ends the line input: no key or paste is taken, no read is answered, nothing is shown. */
+  /**
+   * Ends the line input: no key or paste is taken, no read is answered, nothing is shown; the line
+   * on screen stays as it is shown, also at a new width (resize()).
+   */
   stop() {
     this.stopped = true;
+    this.screen.freeze();
     this.queue = [];
     this.pending = null;
     this.shown = '';

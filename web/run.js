@@ -113,7 +113,7 @@ class ScreenWriter {
   constructor(screen, scheduler) {
     this.screen = screen;
     this.scheduler = scheduler;
-    this.pieces = [];  // texts, bytes, and { columns } for a new width
+    this.pieces = [];  // texts, and the program's bytes
     this.decoder = new TextDecoder('ibm866');
     this.stopped = false;
   }
@@ -123,9 +123,13 @@ class ScreenWriter {
     if (textOrBytes.length > 0) this.add(textOrBytes);
   }
 
-  /** A new width, taken after what was put before it. */
+  /**
+   * A new width, taken after what was put before it, which is written now: the width is the
+   * terminal's, and stays when the run stops.
+   */
   resize(columns) {
-    this.add({ columns });
+    if (!this.stopped) this.flush();
+    this.screen.resize(columns);
   }
 
   add(piece) {
@@ -135,28 +139,20 @@ class ScreenWriter {
   }
 
   flush() {
+    if (this.pieces.length === 0) return;
     const texts = [];
     let bytes = [];
-    const text = () => {
+    for (const piece of [...this.pieces, '']) {
+      if (typeof piece !== 'string') {
+        bytes.push(piece);
+        continue;
+      }
       if (bytes.length) texts.push(this.decoder.decode(joinBytes(bytes)));
       bytes = [];
-      if (texts.length) this.screen.write(texts.join(''));
-      texts.length = 0;
-    };
-    for (const piece of this.pieces) {
-      if (typeof piece === 'string') {
-        if (bytes.length) texts.push(this.decoder.decode(joinBytes(bytes)));
-        bytes = [];
-        texts.push(piece);
-      } else if (piece.columns !== undefined) {
-        text();
-        this.screen.resize(piece.columns);
-      } else {
-        bytes.push(piece);
-      }
+      texts.push(piece);
     }
-    text();
     this.pieces = [];
+    this.screen.write(texts.join(''));
   }
 
   stop() {
@@ -235,6 +231,8 @@ class Run {
     const state = nextRunState(this.state, name);
     if (state === this.state) return;
     this.state = state;
+    // A run that has ended takes no more keys, nor the rest of a paste.
+    if (!takesKeys(state)) this.input.stop();
     this.onChanged(this, name, detail);
   }
 
@@ -260,16 +258,16 @@ class Run {
     if (this.takesKeys) this.input.paste(text);
   }
 
-  /** The terminal's new width: the prompt and the line being edited drawn again at it. */
+  /**
+   * The terminal's new width: the prompt and the line being edited drawn again at it, also when
+   * the run has ended (the terminal rewraps every row but the cursor's logical line, which it
+   * leaves to the program).
+   */
   resize(columns) {
-    if (this.takesKeys) {
-      const [before, after] = this.input.resize(columns);
-      this.writer.put(before);
-      this.writer.resize(columns);
-      this.writer.put(after);
-    } else {
-      this.writer.resize(columns);
-    }
+    const [before, after] = this.input.resize(columns);
+    this.writer.put(before);
+    this.writer.resize(columns);
+    this.writer.put(after);
   }
 
   /** Ends the run as failed, for an error caught elsewhere (see program.js). */
