@@ -176,11 +176,6 @@ class LineInput {
     return this.screen.resize(width, this.editor.line, this.editor.cursor);
   }
 
-  /** Whether Insert has switched typing to overwrite. */
-  get overwrite() {
-    return this.editor.overwrite;
-  }
-
   /** The input given so far, as the link to this run gives it again: each line ends in LF. */
   typed() {
     return this.input.typed(cp866Decode, cp866Decode(this.editor.line));
