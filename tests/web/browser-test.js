@@ -43,10 +43,11 @@
 //                      a reload replays the run to that line.
 //   restart            Run pressed while a long link's run works: the new run's screen shows its
 //                      menu alone, and nothing of the old run comes after it.
-//   resize             a line longer than a phone's row typed at a desk's width, the window made
-//                      a phone's, the line edited, the window made a desk's again and the line
-//                      edited again: each time the prompt and the line are drawn again at the
-//                      terminal's new width, row for row, and the program reads the line as edited.
+//   resize             a line that wraps at a desk's width typed, the cursor moved to the start of
+//                      its second row and back to its end, the window made a phone's, the line
+//                      edited, the window made a desk's again and the line edited again: each time
+//                      the prompt and the line are drawn again at the terminal's new width, once,
+//                      row for row, and the program reads the line as edited.
 //   clipboard          Ctrl+V types nothing and the paste that the browser then gives is typed;
 //                      Ctrl+C copies the selection, and with none does nothing.
 //   states             the status line through a run (waiting for input, for the last Enter,
@@ -569,7 +570,7 @@ const cases = {
 
   async resize() {
     const prompt = '1-й элемент массива:';
-    const blanks = ' '.repeat(50);
+    const blanks = ' '.repeat(60);
     // The prompt's row and the line, row for row at the terminal's width, as the last on screen.
     const drawn = async (page, line) => {
       const width = await columns(page);
@@ -584,6 +585,10 @@ const cases = {
       await waitForScreen(page, '', (shown) => shown.endsWith(prompt));
       await page.keyboard.type(`${blanks}345`);
       const deskWidth = await drawn(page, '345');
+      // To the first cell of the line's second row, and back to its end.
+      const rowStart = prompt.length + blanks.length + 3 - deskWidth;
+      for (let key = 0; key < rowStart; key += 1) await page.keyboard.press('ArrowLeft');
+      await page.keyboard.press('End');
       // A phone's width, not its emulation, which would load the page again in Chromium.
       await page.setViewport({ width: phone.width, height: phone.height });
       await waitFor('the terminal should be narrower', async () => {
