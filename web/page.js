@@ -186,7 +186,7 @@ function showLink() {
   link.hidden = !usable;
   linkNote.hidden = usable;
   saveInput.hidden = usable;
-  followInAddressBar(usable && run.typedLength() > 0 ? query : `?program=${run.name}`);
+  if (usable) followInAddressBar(run.typedLength() > 0 ? query : `?program=${run.name}`);
 }
 
 // The address bar follows the run's link, so that a reload, or Back and Forward, replays the run.

@@ -494,13 +494,18 @@ const cases = {
       }
       await waitForArray(page, ' 192 192 -345 44 9823 440 516 12 4080 -45');
       // The cursor's shape: a line under the cell while typing inserts, a block while it
-      // overwrites.
+      // overwrites. A window without the system's focus (WebKitGTK's in Xvfb) shows any cursor
+      // as an outline.
       for (const shape of ['block', 'underline']) {
         await page.keyboard.press('Insert');
         await waitFor(`the cursor should be a ${shape}`, async () => {
-          const found = await page.evaluate(() => [...document.querySelectorAll('.xterm-rows ' +
-            '[class*="xterm-cursor-"]')].map((cell) => cell.className).join(' '));
-          return { ok: found.includes(`xterm-cursor-${shape}`), shown: found };
+          const [style, focused, found] = await page.evaluate(() => [
+            terminal.options.cursorStyle, document.hasFocus(),  // eslint-disable-line no-undef
+            [...document.querySelectorAll('.xterm-rows [class*="xterm-cursor-"]')]
+              .map((cell) => cell.className).join(' ')]);
+          const drawn = found.includes(`xterm-cursor-${shape}`) ||
+            (!focused && found.includes('xterm-cursor-outline'));
+          return { ok: style === shape && drawn, shown: `${style}: ${found}` };
         });
       }
     });
@@ -511,13 +516,19 @@ const cases = {
       const page = await openPage(browser, work, '?program=palinum');
       await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
       await page.focus('.xterm-helper-textarea');
-      const { outline, name, language } = await page.evaluate(() => {
+      const { outline, name, language, focused } = await page.evaluate(() => {
         const style = getComputedStyle(document.getElementById('terminal'));
         const input = document.querySelector('.xterm-helper-textarea');
-        return { outline: `${style.outlineStyle} ${style.outlineWidth}`,
+        return { outline: `${style.outlineStyle} ${style.outlineWidth}`, focused: document.hasFocus(),
           name: input.getAttribute('aria-label'), language: input.closest('[lang]').lang };
       });
-      if (!/^solid [23]px$/.test(outline)) fail(`the terminal with the keyboard has '${outline}'`);
+      // WebKit matches :focus only in a window that has the system's focus, which WebKitGTK's in
+      // Xvfb never has.
+      if (focused || engine !== 'webkit') {
+        if (!/^solid [23]px$/.test(outline)) fail(`the terminal with the keyboard has '${outline}'`);
+      } else {
+        console.log(`${engine} terminal-input: the window has no focus, the ring is not looked at`);
+      }
       if (name !== 'Ввод в терминал' || language !== 'ru') {
         fail(`the terminal's input is named '${name}' in '${language}'`);
       }
