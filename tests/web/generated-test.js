@@ -445,6 +445,10 @@ const pause = () => new Promise(setImmediate);
  */
 async function runSequence(seed, realPrograms, verbose) {
   const steps = generate(seed, realPrograms);
+  // A real program's module puts handlers of its own on the process, which keep it: they go with
+  // the sequence.
+  const events = ['uncaughtException', 'unhandledRejection'];
+  const handlers = events.map((event) => new Set(process.listeners(event)));
   const faults = [];
   const tasks = new VirtualTasks();
   let run = null;
@@ -596,6 +600,11 @@ async function runSequence(seed, realPrograms, verbose) {
   while (tasks.queue.length) tasks.runOne();
   await pause();
   faults.push(...record.faults);
+  events.forEach((event, index) => {
+    for (const handler of process.listeners(event)) {
+      if (!handlers[index].has(handler)) process.removeListener(event, handler);
+    }
+  });
   return faults;
 }
 
