@@ -12,7 +12,8 @@ module.exports = [
     files: ['web/**/*.js'],
     languageOptions: {
       sourceType: 'script',
-      globals: { ...globals.browser, module: 'readonly' },
+      // Under Node, a script takes those it uses with require().
+      globals: { ...globals.browser, module: 'readonly', require: 'readonly' },
     },
   },
   {

@@ -17,9 +17,10 @@
  * host.failed(error)  the run has ended without its exit: an exception in the module or in one of
  *                  these calls (the error), a read rejected; nothing of it reaches the host after.
  *
- * Every byte written is also kept: the result's stdout() and stderr() give all of it so far, and
- * its fail(error) ends the run as failed, for an error caught elsewhere (the page's own handler of
- * exceptions that nothing caught: those thrown in a run resumed after a read).
+ * Every byte written is also kept: the result's stdout() and stderr() give all of it so far; its
+ * fail(error) ends the run as failed, for an error caught elsewhere (the page's own handler of
+ * exceptions that nothing caught: those thrown in a run resumed after a read); its stop() ends it
+ * without a word to the host: no read of it is answered and nothing of it reaches the host after.
  */
 function startProgram(factory, programFile, host) {
   const output = { stdout: [], stderr: [] };
@@ -45,7 +46,8 @@ function startProgram(factory, programFile, host) {
     read(size) {
       if (over) return never;
       try {
-        return host.read(size).catch((error) => {
+        // A read answered after the run was stopped or ended goes nowhere.
+        return host.read(size).then((bytes) => (over ? never : bytes), (error) => {
           fail(error);
           return never;
         });
@@ -89,6 +91,7 @@ function startProgram(factory, programFile, host) {
     stdout: () => joinBytes(output.stdout),
     stderr: () => joinBytes(output.stderr),
     fail,
+    stop: () => { over = true; },
   };
 }
 

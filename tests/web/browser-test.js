@@ -35,17 +35,27 @@
 //                      from the keyboard without a reload, runs to its end as well.
 //   control-bytes      a link with TAB, NUL and form feed in palinum's answers: the program reads
 //                      12, 1 and 5, the echo shows them, and the page's link gives the same input.
-//   editing            Left, Right, Home, End, Delete, Backspace, Escape, Insert, Up and Down in
-//                      palinum's answers, and Tab out of the terminal and back in mid-line.
-//   resize             a line longer than a phone's row typed at a desk's width, the window made
-//                      a phone's, the line edited, the window made a desk's again and the line
-//                      edited again: each time the prompt and the line are drawn again at the
-//                      terminal's new width, row for row, and the program reads the line as edited.
+//   editing            Left, Right, Home, End, Delete, Backspace, Escape, Insert, Up and Down,
+//                      Ctrl+Left and Ctrl+Right (a word), Alt+5 (nothing) in palinum's answers,
+//                      and Tab out of the terminal and back in mid-line; Insert makes the cursor
+//                      a block, and again a line under the cell.
+//   terminal-input     the terminal's input: a ring around the terminal when it has the keyboard,
+//                      its accessible name in Russian, and text that comes as an input event with
+//                      no key (an emoji panel, dictation) typed.
+//   address            the address bar follows the run's link, the line being typed included, and
+//                      a reload replays the run to that line.
+//   restart            Run pressed while a long link's run works: the new run's screen shows its
+//                      menu alone, and nothing of the old run comes after it.
+//   resize             a line that wraps at a desk's width typed, the cursor moved to the start of
+//                      its second row and back to its end, the window made a phone's, the line
+//                      edited, the window made a desk's again and the line edited again: each time
+//                      the prompt and the line are drawn again at the terminal's new width, once,
+//                      row for row, and the program reads the line as edited.
 //   clipboard          Ctrl+V types nothing and the paste that the browser then gives is typed;
 //                      Ctrl+C copies the selection, and with none does nothing.
 //   states             the status line through a run (waiting for input, for the last Enter,
-//                      ended), an unknown program, a script that is not there, an exception in
-//                      a run; the focus and the file after a download.
+//                      ended), an unknown program (no downloads offered), a script that is not
+//                      there, an exception in a run; the focus and the file after a download.
 //   large              a 1 MB link and a 1 MB paste of 349,000 lines run to their end; the times
 //                      of the first echo and of the end are printed (figures, not checked), and
 //                      the link is replaced by the input as a download.
@@ -177,6 +187,14 @@ async function paste(page, text) {
     }
     area.dispatchEvent(event);
   }, text);
+}
+
+/** A key, or a key with a modifier held: 'Control+ArrowLeft', 'Alt+5'. */
+async function pressKey(page, key) {
+  const [modifier, name] = key.includes('+') && key.length > 1 ? key.split('+') : [null, key];
+  if (modifier) await page.keyboard.down(modifier);
+  await page.keyboard.press(name);
+  if (modifier) await page.keyboard.up(modifier);
 }
 
 async function pressControl(page, key) {
@@ -500,24 +518,107 @@ const cases = {
         ['5', '6', 'ArrowLeft', 'ArrowLeft', 'ArrowRight', '0', 'Backspace', '1'],  // 516
         ['1', 'Tab'],  // Tab leaves the terminal: the line is 1 when the keys come back
         ['2'],  // 12
-        ['$', 'F', 'F', 'F1'],  // $FF, F1 doing nothing
-        ['8'],
+        ['F', 'F', 'Home', 'Control+ArrowRight', '0', 'Home', '$', 'F1'],  // $FF0, F1 nothing
+        ['4', '5', 'Control+ArrowLeft', '-', 'Alt+5'],  // -45, Alt+5 doing nothing
       ];
       for (const line of keys) {
-        for (const key of line) await page.keyboard.press(key);
+        for (const key of line) await pressKey(page, key);
         if (line.includes('Tab')) {
           await page.focus('.xterm-helper-textarea');
           continue;
         }
         await page.keyboard.press('Enter');
       }
-      await waitForArray(page, ' 192 192 -345 44 9823 440 516 12 255 8');
+      await waitForArray(page, ' 192 192 -345 44 9823 440 516 12 4080 -45');
+      // The cursor's shape: a line under the cell while typing inserts, a block while it
+      // overwrites. A window without the system's focus (WebKitGTK's in Xvfb) shows any cursor
+      // as an outline.
+      for (const shape of ['block', 'underline']) {
+        await page.keyboard.press('Insert');
+        await waitFor(`the cursor should be a ${shape}`, async () => {
+          const [style, focused, found] = await page.evaluate(() => [
+            terminal.options.cursorStyle, document.hasFocus(),  // eslint-disable-line no-undef
+            [...document.querySelectorAll('.xterm-rows [class*="xterm-cursor-"]')]
+              .map((cell) => cell.className).join(' ')]);
+          const drawn = found.includes(`xterm-cursor-${shape}`) ||
+            (!focused && found.includes('xterm-cursor-outline'));
+          return { ok: style === shape && drawn, shown: `${style}: ${found}` };
+        });
+      }
+    });
+  },
+
+  async 'terminal-input'() {
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=palinum');
+      await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      await page.focus('.xterm-helper-textarea');
+      const { outline, name, language, focused } = await page.evaluate(() => {
+        const style = getComputedStyle(document.getElementById('terminal'));
+        const input = document.querySelector('.xterm-helper-textarea');
+        return { outline: `${style.outlineStyle} ${style.outlineWidth}`, focused: document.hasFocus(),
+          name: input.getAttribute('aria-label'), language: input.closest('[lang]').lang };
+      });
+      // WebKit matches :focus only in a window that has the system's focus, which WebKitGTK's in
+      // Xvfb never has.
+      if (focused || engine !== 'webkit') {
+        if (!/^solid [23]px$/.test(outline)) fail(`the terminal with the keyboard has '${outline}'`);
+      } else {
+        console.log(`${engine} terminal-input: the window has no focus, the ring is not looked at`);
+      }
+      if (name !== 'Ввод в терминал' || language !== 'ru') {
+        fail(`the terminal's input is named '${name}' in '${language}'`);
+      }
+      // Text with no key, as an emoji panel or dictation gives it; then a key as usual.
+      await page.$eval('.xterm-helper-textarea', (input) => input.dispatchEvent(
+        new InputEvent('input', { inputType: 'insertText', data: '1', bubbles: true })));
+      await page.keyboard.press('Enter');
+      await typeLine(page, '7');
+      await waitForScreen(page, '', (shown) =>
+        shown.endsWith('Выбор:1\n1-й элемент массива:7\n2-й элемент массива:'));
+    });
+  },
+
+  async address() {
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=palinum');
+      await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      await typeLine(page, '1');
+      await waitForScreen(page, '', (shown) => shown.endsWith('1-й элемент массива:'));
+      await page.keyboard.type('5');
+      const address = await waitFor('the address should follow the run', async () => {
+        const href = await page.evaluate(() => location.href);
+        return { ok: href.endsWith('?program=palinum&input=1%0A5'), value: href, shown: href };
+      });
+      await page.goto(address);
+      await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:1\n1-й элемент массива:5'));
+      await page.keyboard.press('Enter');
+      await waitForScreen(page, '', (shown) =>
+        shown.endsWith('1-й элемент массива:5\n2-й элемент массива:'));
+    });
+  },
+
+  async restart() {
+    const menu = 'Выберите способ ввода массива.\nвведите "1" для ввода вручную\n' +
+      'введите "2" для ввода генератором случайных чисел\nВыбор:';
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, `?program=palinum&input=${'3%0A'.repeat(50000)}`);
+      await waitForState(page, 'running');
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await page.click('#choose button');
+      await waitForState(page, 'waiting');
+      // What the old run would show comes within a frame or two; a second is plenty.
+      for (let look = 0; look < 4; look += 1) {
+        await new Promise((resolve) => setTimeout(resolve, 400));
+        const shown = await screen(page);
+        if (shown !== menu) fail(`the new run's screen shows:\n${shown.slice(0, 2000)}`);
+      }
     });
   },
 
   async resize() {
     const prompt = '1-й элемент массива:';
-    const blanks = ' '.repeat(50);
+    const blanks = ' '.repeat(60);
     // The prompt's row and the line, row for row at the terminal's width, as the last on screen.
     const drawn = async (page, line) => {
       const width = await columns(page);
@@ -532,6 +633,10 @@ const cases = {
       await waitForScreen(page, '', (shown) => shown.endsWith(prompt));
       await page.keyboard.type(`${blanks}345`);
       const deskWidth = await drawn(page, '345');
+      // To the first cell of the line's second row, and back to its end.
+      const rowStart = prompt.length + blanks.length + 3 - deskWidth;
+      for (let key = 0; key < rowStart; key += 1) await page.keyboard.press('ArrowLeft');
+      await page.keyboard.press('End');
       // A phone's width, not its emulation, which would load the page again in Chromium.
       await page.setViewport({ width: phone.width, height: phone.height });
       await waitFor('the terminal should be narrower', async () => {
@@ -585,6 +690,9 @@ const cases = {
         fail(`an unknown program's status says: ${said}`);
       }
       if (await screen(unknown) !== '') fail('a program started for an unknown name');
+      const offered = await unknown.$$eval('#actions > *', (elements) =>
+        elements.filter((element) => !element.hidden).map((element) => element.id));
+      if (offered.length) fail(`an unknown program's page offers ${offered.join(', ')}`);
 
       // A page whose palinum.js is missing: the run fails, takes no keys, and Run starts anew.
       const copy = path.join(work, 'page');

@@ -10,6 +10,8 @@
 'use strict';
 const { LineInput } = require('../../web/line-input.js');
 
+const scheduler = { now: () => Date.now(), later: (task) => setTimeout(task) };
+
 /**
  * The screen of a VT terminal for the line input's echo: printing with the wrap that waits for
  * the next character, CR, LF, and CSI A, B, G, J. The last row is the screen's bottom, below
@@ -24,19 +26,6 @@ class Screen {
     this.wrapped = new Set();  // the rows begun by a wrap, not by a line feed
   }
 
-  /**
-   * A new width, as the page takes one: the rows of the cursor's line (the row where it began and
-   * those it wrapped onto) erased, the cursor at its start, for the line input to draw again.
-   */
-  resize(width) {
-    this.width = width;
-    while (this.wrapped.has(this.y)) this.y -= 1;
-    this.x = 0;
-    this.rows.length = this.y + 1;
-    this.rows[this.y] = [];
-    for (const row of this.wrapped) if (row >= this.y) this.wrapped.delete(row);
-  }
-
   write(text) {
     for (let at = 0; at < text.length; at += 1) {
       // eslint-disable-next-line no-control-regex -- the escape sequences of the echo
@@ -45,8 +34,9 @@ class Screen {
         const count = Number(csi[1] || 1);
         if (csi[2] === 'A') this.y = Math.max(0, this.y - count);
         if (csi[2] === 'B') this.y = Math.min(this.rows.length - 1, this.y + count);
+        // CSI J leaves a cursor at a filled row's end there, to wrap with the next character.
         if (csi[2] === 'G') this.x = Math.min(count - 1, this.width - 1);
-        else this.x = Math.min(this.x, this.width - 1);
+        else if (csi[2] !== 'J') this.x = Math.min(this.x, this.width - 1);
         if (csi[2] === 'J') {
           this.rows[this.y].length = Math.min(this.rows[this.y].length, this.x);
           this.rows.length = this.y + 1;
@@ -98,7 +88,8 @@ async function run(steps, startWidth = 80) {
       echo += text;
       screen.write(text);
     },
-    columns: () => width,
+    scheduler,
+    width,
   });
   const show = (text) => screen.write(input.output(text));
   for (const step of steps) {
@@ -108,8 +99,10 @@ async function run(steps, startWidth = 80) {
     if (step.replay !== undefined) input.replay(step.replay);
     if (step.width !== undefined) {
       width = step.width;
-      screen.resize(width);
-      screen.write(input.redrawAll());
+      const [before, after] = input.resize(width);
+      screen.write(before);
+      screen.width = width;
+      screen.write(after);
     }
   }
   const read = [];
@@ -149,8 +142,10 @@ const bytesTable = [
     '5\x04\r\n', '5^D\r\n^D\r\n'],
   ['Ctrl+Z pasted at a line start ends the input', [{ paste: '1\n\x1a2\n' }], '1\r\n',
     '1\r\n^Z\r\n'],
-  ['ESC typed before text is Escape and eats nothing', [{ keys: '\x1b12\r' }], '12\r\n',
-    '12\r\n'],
+  ['ESC with a character after it is Alt with that key: nothing', [{ keys: '\x1b12\r' }],
+    '2\r\n', '2\r\n'],
+  ['Alt+5 in a line erases nothing', [{ keys: '12' }, { keys: '\x1b5' }, { keys: '\r' }],
+    '12\r\n', '12\r\n'],
   ['ESC pasted is a byte of the line', [{ paste: '\x1b1\n' }], '\x1b1\r\n', '^[1\r\n'],
   ['A key the line input has no use for (F5) gives nothing', [{ keys: '1\x1b[15~\x1bOP2\r' }],
     '12\r\n', '12\r\n'],
@@ -173,7 +168,7 @@ const editTable = [
     'ac', 'ac'],
   ['Home and End in their other forms', [{ keys: `bc\x1bOHa\x1b[4~d\x1b[1~\x1bOF!\r` }],
     'abcd!', 'abcd!'],
-  ['Escape clears the line', [{ keys: `abc${escape}x\r` }], 'x', 'x'],
+  ['Escape clears the line', [{ keys: 'abc' }, { keys: escape }, { keys: 'x\r' }], 'x', 'x'],
   ['Insert: typed characters replace, again: insert', [{ keys: `abcd${home}${right}${insert}` +
     `XY${insert}Z\r` }], 'aXYZd', 'aXYZd'],
   ['Right at the end and Left at the start stay', [{ keys: `ab${right}${home}${left}-\r` }],
@@ -202,8 +197,14 @@ const editTable = [
   ['A narrower terminal: the prompt wraps too, and the line after it',
     [{ output: 'Выбор:' }, { keys: 'a\tc' }, { width: 4 }, { keys: `${backspace}X\r` }],
     'a\tX', 'Выбо\nр:a\nX'],
-  ['The program writes while a line is typed ahead: the line is shown again after it',
-    [{ keys: '7' }, { output: 'Выбор:' }, { keys: `${backspace}8\r` }], '8', '7Выбор:8'],
+  ['The program writes while a line is typed ahead: the line is shown once, after it',
+    [{ keys: '7' }, { output: 'Выбор:' }, { keys: `${backspace}8\r` }], '8', 'Выбор:8'],
+  ['A pasted last line with no line end stays after every output, shown once',
+    [{ paste: '12' }, { output: 'a:' }, { output: 'b\r\nc:' }, { keys: '\r' }], '12',
+    'a:b\nc:12'],
+  ['Ctrl+Left and Ctrl+Right move by word',
+    [{ keys: `ab cd  ef\x1b[1;5D\x1b[1;5DX\x1b[1;5CY\x1b[1;5CZ\r` }],
+    'ab Xcd  YefZ', 'ab Xcd  Ye\nfZ'],
 ];
 
 async function main() {
@@ -237,7 +238,7 @@ async function main() {
 async function replays() {
   const lines = [];
   const screen = new Screen(80);
-  const input = new LineInput({ echo: (text) => screen.write(text), columns: () => 80 });
+  const input = new LineInput({ echo: (text) => screen.write(text), scheduler });
   input.replay('1\n-5\n\t7\n');
   for (const question of ['Выбор:', 'a:', 'b:']) {
     screen.write(input.output(question));
@@ -255,7 +256,7 @@ async function replays() {
     console.error(`replay: the link's input ${JSON.stringify(input.typed())}`);
     failures += 1;
   }
-  const ended = new LineInput({ echo: () => {}, columns: () => 80 });
+  const ended = new LineInput({ echo: () => {}, scheduler });
   ended.replay('\x1b2\n\x1a');
   const first = await ended.read(128);
   const second = await ended.read(128);

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+// The program's standard input at a console: the lines handed (each with CR LF, as the Windows
+// console hands them) and not yet read, in order; the input's end (Ctrl+Z or Ctrl+D at a line's
+// start), after which every read gets nothing; and a link's input, replayed a line at a time as
+// the program reads. It also gives the input of the run so far, as the page's link types it
+// again. No DOM, no clock: Node drives it in the tests.
+/* exported InputQueue */
+'use strict';
+
+const lineEnd = [0x0d, 0x0a];
+
+class InputQueue {
+  constructor() {
+    this.given = [];  // the lines handed, their bytes without a line end, for the link
+    this.givenBytes = 0;  // their bytes, a line end each
+    this.handed = [];  // the lines handed and not yet read to their end, each with its CR LF
+    this.next = 0;  // the first of them not read to its end
+    this.readFrom = 0;  // how much of that one has been read
+    this.ended = false;  // no more input
+    this.replayText = '';  // a link's input, handed a line at a time as the program reads
+    this.replayAt = 0;  // where its next line starts
+    this.replayMarks = {};  // where its next LF and CR are, once looked for
+  }
+
+  /** A line handed (its bytes, no line end): it waits to be read after those before it. */
+  hand(line) {
+    const handed = new Uint8Array(line.length + lineEnd.length);
+    handed.set(line);
+    handed.set(lineEnd, line.length);
+    this.handed.push(handed);
+    this.given.push(line);
+    this.givenBytes += line.length + 1;
+  }
+
+  /** The input ends: once the lines handed are read, every read gets nothing. */
+  end() {
+    this.ended = true;
+  }
+
+  /** Whether a read now would wait: no line is left to read and the input has not ended. */
+  empty() {
+    return this.next === this.handed.length && !this.ended;
+  }
+
+  /** A read of at most `size` bytes, up to one line: its bytes, none at the end, null to wait. */
+  take(size) {
+    if (this.next < this.handed.length) {
+      const line = this.handed[this.next];
+      // A whole line that fits is handed as it is: a view of it costs more than the rest of a
+      // read, and a pasted matrix makes 65,000 of them.
+      const part = this.readFrom === 0 && line.length <= size ? line :
+        line.subarray(this.readFrom, this.readFrom + size);
+      this.readFrom += part.length;
+      if (this.readFrom === line.length) {
+        this.next += 1;
+        this.readFrom = 0;
+        if (this.next === this.handed.length) {
+          this.handed = [];
+          this.next = 0;
+        }
+      }
+      return part;
+    }
+    return this.ended ? new Uint8Array(0) : null;
+  }
+
+  /** A link's input, to be typed a line at a time (see replayLine()). */
+  replay(text) {
+    this.replayText = text;
+    this.replayAt = 0;
+    this.replayMarks = {};
+  }
+
+  /**
+   * The replay's next line with its line end, to be typed when the program reads with nothing
+   * left; all the rest from a Ctrl+Z at a line's start, which ends the input; null when none is
+   * left.
+   */
+  replayLine() {
+    const text = this.replayText;
+    const from = this.replayAt;
+    if (from >= text.length) return null;
+    let next = text.length;
+    if (text[from] !== '\x1a') {
+      // The next LF and CR, each looked for again only once passed.
+      for (const mark of ['\n', '\r']) {
+        if (!(this.replayMarks[mark] >= from)) {
+          const found = text.indexOf(mark, from);
+          this.replayMarks[mark] = found >= 0 ? found : Infinity;
+        }
+      }
+      const end = Math.min(this.replayMarks['\n'], this.replayMarks['\r']);
+      if (end !== Infinity) next = text.startsWith('\r\n', end) ? end + 2 : end + 1;
+    }
+    this.replayAt = next;
+    if (next === text.length) this.replay('');
+    return text.slice(from, next);
+  }
+
+  /**
+   * The input given so far as the link to the run gives it again: each line handed with LF, the
+   * input's end as Ctrl+Z, the line on screen that is not handed yet (`unfinished`, a text), and
+   * the replay's lines not yet typed.
+   */
+  typed(decode, unfinished = '') {
+    return this.given.map((line) => `${decode(line)}\n`).join('') + (this.ended ? '\x1a' : '') +
+      unfinished + this.replayText.slice(this.replayAt);
+  }
+
+  /** The length of typed(), for a size limit, without making it. */
+  typedLength(unfinishedLength = 0) {
+    return this.givenBytes + (this.ended ? 1 : 0) + unfinishedLength +
+      this.replayText.length - this.replayAt;
+  }
+}
+
+if (typeof module === 'object') module.exports = { InputQueue };

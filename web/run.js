@@ -1,0 +1,303 @@
+// SPDX-License-Identifier: MIT
+// One run of a program on the page's terminal, as one object: its line input, its program, its
+// writes to the screen and its tasks. Stopping it stops everything it started: no key or paste is
+// taken, no read answered, no byte of it reaches the screen, no task of it runs, and the program,
+// its read never answered, does no more. The terminal, the program's loader and the scheduler are
+// passed in, so that Node runs it against xterm.js's headless terminal (tests/web/generated-test.js).
+/* global LineInput, startProgram, takesKeys, nextRunState, joinBytes */
+/* exported pageScheduler, RunScheduler, TerminalScreen, ScreenWriter, Run */
+'use strict';
+
+// Under Node, the scripts this one uses, as the page's script elements give them.
+if (typeof module === 'object') {
+  Object.assign(globalThis, require('./line-input.js'), require('./program.js'),
+    require('./run-states.js'));
+}
+
+/** The page's clock and tasks. */
+function pageScheduler() {
+  return {
+    now: () => performance.now(),
+    later: (task, ms = 0) => setTimeout(task, ms),
+    cancel: (id) => clearTimeout(id),
+  };
+}
+
+/** A run's tasks, over the page's scheduler: cancel() cancels every one not yet run. */
+class RunScheduler {
+  constructor(scheduler) {
+    this.scheduler = scheduler;
+    this.tasks = new Set();
+  }
+
+  now() {
+    return this.scheduler.now();
+  }
+
+  later(task, ms = 0) {
+    const id = this.scheduler.later(() => {
+      this.tasks.delete(id);
+      task();
+    }, ms);
+    this.tasks.add(id);
+    return id;
+  }
+
+  cancel() {
+    for (const id of this.tasks) this.scheduler.cancel(id);
+    this.tasks.clear();
+  }
+}
+
+/**
+ * The terminal (xterm.js's Terminal, or its headless one), shared by the runs. Its reset and its
+ * new width wait for the terminal to have taken all that was written before them (xterm.js takes
+ * a write later, in parts): nothing written by a run before a reset shows after it.
+ */
+class TerminalScreen {
+  constructor(terminal) {
+    this.terminal = terminal;
+    this.queue = [];  // what waits for a reset or a new width before it
+  }
+
+  write(text) {
+    this.put({ text });
+  }
+
+  /** Clears the screen, its scrollback and its modes, for a new run. */
+  reset() {
+    this.put({ reset: true });
+  }
+
+  resize(columns) {
+    this.put({ columns });
+  }
+
+  /** The cursor's shape: a block while typing overwrites, a line under the cell while it inserts. */
+  cursor(overwrite) {
+    this.terminal.options.cursorStyle = overwrite ? 'block' : 'underline';
+  }
+
+  put(item) {
+    this.queue.push(item);
+    if (this.queue.length === 1) this.next();
+  }
+
+  next() {
+    while (this.queue.length > 0) {
+      const item = this.queue[0];
+      if (item.text !== undefined) {
+        this.terminal.write(item.text);
+      } else if (!item.taken) {
+        item.taken = true;
+        this.terminal.write('', () => this.next());
+        return;
+      } else if (item.reset) {
+        this.terminal.reset();
+      } else {
+        this.terminal.resize(item.columns, this.terminal.rows);
+      }
+      this.queue.shift();
+    }
+  }
+}
+
+/**
+ * A run's writes to the screen: what comes within one task is written at once, in order, a task
+ * later. xterm.js takes one large write far faster than thousands of small ones (a pasted 255 x 255
+ * matrix makes about 200,000 statements); the program still writes every statement as it ends.
+ * The program's bytes are decoded here: CP 866 has one character per byte, so the pieces decode
+ * alike apart or together.
+ */
+class ScreenWriter {
+  constructor(screen, scheduler) {
+    this.screen = screen;
+    this.scheduler = scheduler;
+    this.pieces = [];  // texts, and the program's bytes
+    this.decoder = new TextDecoder('ibm866');
+    this.stopped = false;
+  }
+
+  /** A text of the echo, or the program's bytes. */
+  put(textOrBytes) {
+    if (textOrBytes.length > 0) this.add(textOrBytes);
+  }
+
+  /**
+   * A new width, taken after what was put before it, which is written now: the width is the
+   * terminal's, and stays when the run stops.
+   */
+  resize(columns) {
+    if (!this.stopped) this.flush();
+    this.screen.resize(columns);
+  }
+
+  add(piece) {
+    if (this.stopped) return;
+    if (this.pieces.length === 0) this.scheduler.later(() => this.flush());
+    this.pieces.push(piece);
+  }
+
+  flush() {
+    if (this.pieces.length === 0) return;
+    const texts = [];
+    let bytes = [];
+    for (const piece of [...this.pieces, '']) {
+      if (typeof piece !== 'string') {
+        bytes.push(piece);
+        continue;
+      }
+      if (bytes.length) texts.push(this.decoder.decode(joinBytes(bytes)));
+      bytes = [];
+      texts.push(piece);
+    }
+    this.pieces = [];
+    this.screen.write(texts.join(''));
+  }
+
+  stop() {
+    this.stopped = true;
+    this.pieces = [];
+  }
+}
+
+class Run {
+  /**
+   * name        the program's name;
+   * replay      the link's input, replayed a line at a time as the program reads;
+   * load(name)  a promise of the program's factory (program.js);
+   * screen      the TerminalScreen of the terminal;
+   * scheduler   { now(), later(task, ms), cancel(id) }, the page's clock and tasks;
+   * width       the terminal's width in columns;
+   * changed(run, event, detail)  the run's state changed (run.state), on an event of
+   *             run-states.js: the exit code, or the error's message;
+   * given(run)  the input given so far (run.typed()) has changed;
+   * trace       passed to the line input (for the tests).
+   */
+  constructor({ name, replay = '', load, screen, scheduler, width = 80, changed = () => {},
+    given = () => {}, trace }) {
+    this.name = name;
+    this.replayed = replay;
+    this.load = load;
+    this.screen = screen;
+    this.scheduler = new RunScheduler(scheduler);
+    this.writer = new ScreenWriter(screen, this.scheduler);
+    this.onChanged = changed;
+    this.state = 'loading';
+    this.program = null;
+    this.lastShown = 0;  // the last byte the program wrote
+    this.input = new LineInput({
+      echo: (text) => this.writer.put(text),
+      scheduler: this.scheduler,
+      width,
+      // The programs ask with a colon at the end of the question; a read after anything else is
+      // the wait for Enter that ends every program.
+      waiting: (isWaiting) => {
+        this.event(isWaiting ? (this.lastShown === 0x3a ? 'asks' : 'asks-enter') : 'answered');
+      },
+      given: () => given(this),
+      mode: (overwrite) => this.screen.cursor(overwrite),
+      trace,
+    });
+  }
+
+  /** Starts the run on a clean screen; a promise of its program's start. */
+  async start() {
+    this.screen.reset();
+    this.screen.cursor(false);
+    this.onChanged(this, 'start');
+    this.input.replay(this.replayed);
+    let factory;
+    try {
+      factory = await this.load(this.name);
+    } catch (error) {
+      this.event('not-loaded', error.message);
+      return;
+    }
+    if (this.state === 'stopped') return;
+    this.event('loaded');
+    const show = (bytes) => this.show(bytes);
+    this.program = startProgram(factory, `${this.name}.js`, {
+      stdoutKind: 'character_device',
+      read: (size) => this.input.read(size),
+      writeOutput: show,
+      writeError: show,
+      exit: (code) => this.event('exit', code),
+      failed: (error) => this.event('error', error.message),
+    });
+  }
+
+  event(name, detail) {
+    const state = nextRunState(this.state, name);
+    if (state === this.state) return;
+    this.state = state;
+    // A run that has ended takes no more keys, nor the rest of a paste.
+    if (!takesKeys(state)) this.input.stop();
+    this.onChanged(this, name, detail);
+  }
+
+  get takesKeys() {
+    return takesKeys(this.state);
+  }
+
+  /** The program's bytes, on the screen before the line being edited. */
+  show(bytes) {
+    if (bytes.length === 0) return;
+    this.lastShown = bytes[bytes.length - 1];
+    const [before, after] = this.input.outputAround(bytes);
+    this.writer.put(before);
+    this.writer.put(bytes);
+    this.writer.put(after);
+  }
+
+  keys(data) {
+    if (this.takesKeys) this.input.keys(data);
+  }
+
+  paste(text) {
+    if (this.takesKeys) this.input.paste(text);
+  }
+
+  /**
+   * The terminal's new width: the prompt and the line being edited drawn again at it, also when
+   * the run has ended (the terminal rewraps every row but the cursor's logical line, which it
+   * leaves to the program).
+   */
+  resize(columns) {
+    const [before, after] = this.input.resize(columns);
+    this.writer.put(before);
+    this.writer.resize(columns);
+    this.writer.put(after);
+  }
+
+  /** Ends the run as failed, for an error caught elsewhere (see program.js). */
+  fail(error) {
+    if (this.program && this.takesKeys) this.program.fail(error);
+  }
+
+  /** Stops the run and everything it started (see above). */
+  stop() {
+    this.event('stop');
+    this.scheduler.cancel();
+    this.writer.stop();
+    this.input.stop();
+    if (this.program) this.program.stop();
+  }
+
+  /** The bytes of standard output or error so far ('stdout', 'stderr'); none before the start. */
+  written(which) {
+    return this.program ? this.program[which]() : new Uint8Array(0);
+  }
+
+  typed() {
+    return this.input.typed();
+  }
+
+  typedLength() {
+    return this.input.typedLength();
+  }
+}
+
+if (typeof module === 'object') {
+  module.exports = { pageScheduler, RunScheduler, TerminalScreen, ScreenWriter, Run };
+}
