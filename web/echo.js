@@ -40,18 +40,7 @@ class Echo {
   constructor(characters, width = 80) {
     this.characters = characters;
     this.width = width;
-    // The prompt: the program's text since its last line break, in the pieces shown (strings, or
-    // bytes in CP 866), the cells it takes, and its last character.
-    this.prompt = [];
-    this.promptCells = 0;
-    this.promptLast = '';
-    // The line's echo: a character per cell, from the prompt's end; where each byte of the line
-    // starts, counted in cells from the prompt's start (the logical line's first cell).
-    this.cells = [];
-    this.places = [0];
-    // The cursor: its row, counted from the prompt's first row, and its column, which is the
-    // width when a row was just filled and the next character goes to the next row.
-    this.at = { row: 0, x: 0 };
+    this.newLine();
   }
 
   /** Where the cursor stands after the screen printed the logical line up to cell `place`. */
@@ -123,12 +112,19 @@ class Echo {
     return `${shown}\r\n`;
   }
 
+  /** A new line begins: no prompt, no echo, the cursor at its start. */
   newLine() {
+    // The prompt: the program's text since its last line break, in the pieces shown (strings, or
+    // bytes in CP 866), the cells it takes, and its last character.
     this.prompt = [];
     this.promptCells = 0;
     this.promptLast = '';
+    // The line's echo: a character per cell, from the prompt's end; where each byte of the line
+    // starts, counted in cells from the prompt's start (the logical line's first cell).
     this.cells = [];
     this.places = [0];
+    // The cursor: its row, counted from the prompt's first row, and its column, which is the
+    // width when a row was just filled and the next character goes to the next row.
     this.at = { row: 0, x: 0 };
   }
 
