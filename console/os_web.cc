@@ -2,7 +2,8 @@
 // The console layer in a web page or under Node, compiled by Emscripten. The program reaches the
 // page through the object Module.consoleHost that whoever starts it passes in (web/program.js):
 // what standard output is, the bytes typed, the screen, standard error and the end of the run.
-// A read that must wait for the user is suspended by Asyncify until the page has a line for it.
+// A read that must wait for the user is suspended by Asyncify until the page has a line for it;
+// one the page can answer at once is an ordinary call, which costs no suspension.
 #include <emscripten.h>
 
 #include <cerrno>
@@ -16,6 +17,17 @@ namespace {
 // clang-format off
 EM_JS(int, host_output_is_device, (), {
   return Module.consoleHost.stdoutKind === 'character_device' ? 1 : 0;
+});
+
+// The next bytes of standard input if the host has them now, at most `size`: their count, 0 at the
+// end of the input, -1 when the read must wait (for a line, or for the page to show what was
+// written).
+EM_JS(int, host_read_now, (char* buffer, int size), {
+  const bytes = Module.consoleHost.readNow(size);
+  if (bytes === null) return -1;
+  const part = bytes.subarray(0, size);
+  HEAPU8.set(part, buffer);
+  return part.length;
 });
 
 // The next bytes of standard input, at most `size`; 0 at the end of the input. Bytes past `size`
@@ -63,6 +75,8 @@ class web_os final : public os_interface {
   bool input_openable() override { return true; }
 
   t_io_result read_input(char* buffer, std::size_t size) override {
+    const int now = host_read_now(buffer, call_size(size));
+    if (now >= 0) return {static_cast<std::size_t>(now), 0};
     return {static_cast<std::size_t>(host_read(buffer, call_size(size))), 0};
   }
 

@@ -12,6 +12,9 @@
  *                  'file' (written in 128-byte blocks);
  * host.read(size)  a promise of the next bytes of standard input, at most size of them (a
  *                  Uint8Array), an empty one at the end of the input;
+ * host.readNow(size)  optional: the same bytes at once when the host has them and the program may
+ *                  go on without a pause, null otherwise (then read() is asked); a read answered
+ *                  at once spares the module the suspension of a read that waits;
  * host.writeOutput(bytes), host.writeError(bytes)  standard output and standard error;
  * host.exit(code)  the run has ended with exit code 0 or 1; nothing of it runs after this.
  * host.failed(error)  the run has ended without its exit: an exception in the module or in one of
@@ -54,6 +57,16 @@ function startProgram(factory, programFile, host) {
       } catch (error) {
         fail(error);
         return never;
+      }
+    },
+    // A read answered at once, with no suspension of the module: null sends it to read().
+    readNow(size) {
+      if (over || !host.readNow) return null;
+      try {
+        return host.readNow(size);
+      } catch (error) {
+        fail(error);
+        return null;
       }
     },
     writeOutput: guarded((bytes) => {

@@ -220,6 +220,7 @@ class Run {
     this.program = startProgram(factory, `${this.name}.js`, {
       stdoutKind: 'character_device',
       read: (size) => this.input.read(size),
+      readNow: (size) => this.input.readNow(size),
       writeOutput: show,
       writeError: show,
       exit: (code) => this.event('exit', code),
