@@ -26,7 +26,7 @@
  * without a word to the host: no read of it is answered and nothing of it reaches the host after.
  */
 function startProgram(factory, programFile, host) {
-  const output = { stdout: [], stderr: [] };
+  const output = { stdout: new ByteStore(), stderr: new ByteStore() };
   let over = false;
   const fail = (error) => {
     if (over) return;
@@ -70,11 +70,11 @@ function startProgram(factory, programFile, host) {
       }
     },
     writeOutput: guarded((bytes) => {
-      output.stdout.push(bytes);
+      output.stdout.add(bytes);
       host.writeOutput(bytes);
     }),
     writeError: guarded((bytes) => {
-      output.stderr.push(bytes);
+      output.stderr.add(bytes);
       host.writeError(bytes);
     }),
     exit: guarded((code) => {
@@ -101,8 +101,8 @@ function startProgram(factory, programFile, host) {
     fail(error);
   }
   return {
-    stdout: () => joinBytes(output.stdout),
-    stderr: () => joinBytes(output.stderr),
+    stdout: () => output.stdout.all(),
+    stderr: () => output.stderr.all(),
     fail,
     stop: () => { over = true; },
   };
@@ -127,6 +127,38 @@ function loadProgram(name) {
     }));
   }
   return loadedPrograms.get(name);
+}
+
+/**
+ * Bytes kept in blocks of 64 KiB: a long run writes hundreds of thousands of statements, and an
+ * array kept for each weighs on the garbage collector for as long as the run is on the page.
+ */
+class ByteStore {
+  constructor() {
+    this.blocks = [];  // the blocks filled
+    this.block = new Uint8Array(65536);
+    this.used = 0;  // the bytes of this.block in use
+  }
+
+  add(bytes) {
+    let at = 0;
+    while (at < bytes.length) {
+      if (this.used === this.block.length) {
+        this.blocks.push(this.block);
+        this.block = new Uint8Array(this.block.length);
+        this.used = 0;
+      }
+      const part = Math.min(bytes.length - at, this.block.length - this.used);
+      this.block.set(bytes.subarray(at, at + part), this.used);
+      this.used += part;
+      at += part;
+    }
+  }
+
+  /** All the bytes kept, in one array. */
+  all() {
+    return joinBytes([...this.blocks, this.block.subarray(0, this.used)]);
+  }
 }
 
 function joinBytes(parts) {

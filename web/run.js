@@ -49,6 +49,9 @@ class RunScheduler {
   }
 }
 
+// The longest text given to xterm.js in one write (see TerminalScreen.write).
+const writePart = 16384;
+
 /**
  * The terminal (xterm.js's Terminal, or its headless one), shared by the runs. Its reset and its
  * new width wait for the terminal to have taken all that was written before them (xterm.js takes
@@ -60,8 +63,14 @@ class TerminalScreen {
     this.queue = [];  // what waits for a reset or a new width before it
   }
 
+  /**
+   * xterm.js takes each write whole before it looks at the clock, and lets the page draw and take
+   * keys only between writes: a long text is written in parts, each taken in a few milliseconds.
+   */
   write(text) {
-    this.put({ text });
+    for (let at = 0; at < text.length; at += writePart) {
+      this.put({ text: text.slice(at, at + writePart) });
+    }
   }
 
   /** Clears the screen, its scrollback and its modes, for a new run. */
