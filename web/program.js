@@ -141,17 +141,15 @@ class ByteStore {
   }
 
   add(bytes) {
-    let at = 0;
-    while (at < bytes.length) {
+    // A byte at a time: most writes are a few bytes, for which set() and subarray() cost more.
+    for (let at = 0; at < bytes.length; at += 1) {
       if (this.used === this.block.length) {
         this.blocks.push(this.block);
         this.block = new Uint8Array(this.block.length);
         this.used = 0;
       }
-      const part = Math.min(bytes.length - at, this.block.length - this.used);
-      this.block.set(bytes.subarray(at, at + part), this.used);
-      this.used += part;
-      at += part;
+      this.block[this.used] = bytes[at];
+      this.used += 1;
     }
   }
 
@@ -165,7 +163,12 @@ function joinBytes(parts) {
   const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
   let at = 0;
   for (const part of parts) {
-    all.set(part, at);
+    // set() costs more than a loop for the few bytes of most statements.
+    if (part.length > 64) {
+      all.set(part, at);
+    } else {
+      for (let index = 0; index < part.length; index += 1) all[at + index] = part[index];
+    }
     at += part.length;
   }
   return all;
