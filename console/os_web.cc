@@ -22,12 +22,14 @@ EM_JS(int, host_output_is_device, (), {
 // The next bytes of standard input if the host has them now, at most `size`: their count, 0 at the
 // end of the input, -1 when the read must wait (for a line, or for the page to show what was
 // written).
+// The bytes are copied one by one: a read is a line of a few bytes, and a view or set() costs
+// more than the copy, 65,000 times for a pasted matrix.
 EM_JS(int, host_read_now, (char* buffer, int size), {
   const bytes = Module.consoleHost.readNow(size);
   if (bytes === null) return -1;
-  const part = bytes.subarray(0, size);
-  HEAPU8.set(part, buffer);
-  return part.length;
+  const count = Math.min(bytes.length, size);
+  for (let at = 0; at < count; at += 1) HEAPU8[buffer + at] = bytes[at];
+  return count;
 });
 
 // The next bytes of standard input, at most `size`; 0 at the end of the input. Bytes past `size`
@@ -38,8 +40,10 @@ EM_ASYNC_JS(int, host_read, (char* buffer, int size), {
   return bytes.length;
 });
 
+// Copied one by one too: a statement writes a few bytes.
 EM_JS(void, host_write, (const char* data, int size, int to_error), {
-  const bytes = HEAPU8.slice(data, data + size);
+  const bytes = new Uint8Array(size);
+  for (let at = 0; at < size; at += 1) bytes[at] = HEAPU8[data + at];
   if (to_error) Module.consoleHost.writeError(bytes);
   else Module.consoleHost.writeOutput(bytes);
 });
