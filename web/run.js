@@ -52,7 +52,7 @@ class RunScheduler {
 // The longest text given to xterm.js in one write (see TerminalScreen.write).
 const writePart = 16384;
 // How far behind the program the screen may be when the program reads (see Run.start).
-const screenBehind = 4 * writePart;
+const screenBehind = 16 * writePart;
 
 /**
  * The terminal (xterm.js's Terminal, or its headless one), shared by the runs. Texts are given to
