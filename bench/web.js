@@ -2,10 +2,11 @@
 // The page's figures, run by bench/web, in each engine named (all three when none is): the size
 // of its files; the time from a navigation to the first prompt on the screen; a typed 255 x 255
 // oddfirst session pasted at once, to its last line on the screen; a 1 MB link (palinum, `1` and
-// a million 7s), to the program's end; and, for the last two, the longest time between two frames
-// the page drew, in which it took no key either. Each is measured `--runs` times (3 unless said),
-// a fresh page each time, and given as the median and the range. Figures only: nothing passes or
-// fails.
+// a million 7s), to the program's end, from the navigation's start and from the document's arrival
+// (the browser's own time over the address left out); and, for the last two, the longest time
+// between two frames the page drew, which is the longest a key waited for the page as well. Each
+// is measured `--runs` times (3 unless said), a fresh page each time, and given as the median and
+// the range. Figures only: nothing passes or fails.
 //
 //   node bench/web.js <page dir> [--runs=N] [chromium] [firefox] [webkit]
 'use strict';
@@ -166,15 +167,18 @@ async function link(browser, url, engine) {
     const { bench } = window;
     if (!bench || (bench.end === undefined && !document.getElementById('status')?.dataset
       .exitStatus)) return null;
-    return { ...bench, end: bench.end ?? bench.watchedFrom };
+    // The document in hand: what the browser took before it over a 1 MB address is its own.
+    const arrived = performance.getEntriesByType('navigation')[0]?.responseEnd ?? 0;
+    return { ...bench, end: bench.end ?? bench.watchedFrom, arrived };
   }));
   await going;
   await page.close();
-  return { time: seen.end, pause: longestPause(seen.frames, seen.watchedFrom, seen.end) };
+  return { time: seen.end, fromPage: seen.end - seen.arrived,
+    pause: longestPause(seen.frames, seen.watchedFrom, seen.end) };
 }
 
 async function measure(engine, url) {
-  const figures = { prompt: [], paste: [], pastePause: [], link: [], linkPause: [] };
+  const figures = { prompt: [], paste: [], pastePause: [], link: [], linkPage: [], linkPause: [] };
   let version = '';
   const loads = [load()];
   await withEngine(engine, async (browser) => {
@@ -186,6 +190,7 @@ async function measure(engine, url) {
       figures.pastePause.push(pasted.pause);
       const linked = await link(browser, url, engine);
       figures.link.push(linked.time);
+      figures.linkPage.push(linked.fromPage);
       figures.linkPause.push(linked.pause);
       loads.push(load());
     }
@@ -216,6 +221,7 @@ function table(page, results) {
     '0.5 s Chromium, 1 s others');
   figure('the same: the longest time without a frame', 'pastePause', ms, '100 ms');
   figure('1 MB link: from the navigation to the program\'s end', 'link', s, '1.5 s');
+  figure('the same, from the document\'s arrival', 'linkPage', s, '');
   figure('the same: the longest time without a frame', 'linkPause', ms, '100 ms');
   const lines = rows.map((row) => `| ${row.join(' | ')} |`);
   lines.push('', `Median (range) of ${runs} runs; node ${process.version}.`);
