@@ -74,10 +74,10 @@ class TerminalScreen {
    * keys only between writes: a long text is written in parts, each taken in a few milliseconds.
    */
   write(text) {
+    this.behind += text.length;
     for (let at = 0; at < text.length; at += writePart) {
       this.put({ text: text.slice(at, at + writePart) });
     }
-    this.behind += text.length;
   }
 
   /**
