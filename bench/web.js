@@ -1,18 +1,28 @@
 // SPDX-License-Identifier: MIT
-// The page's figures, run by bench/web: its size, the time from navigation to the first prompt,
-// and a typed 255 x 255 oddfirst session pasted at once. Figures only: nothing passes or fails.
+// The page's figures, run by bench/web, in each engine named (all three when none is): the size
+// of its files; the time from a navigation to the first prompt on the screen; a typed 255 x 255
+// oddfirst session pasted at once, to its last line on the screen; a 1 MB link (palinum, `1` and
+// a million 7s), to the program's end, from the navigation's start and from the document's arrival
+// (the browser's own time over the address left out); and, for the last two, the longest time
+// between two frames the page drew, which is the longest a key waited for the page as well. Each
+// is measured `--runs` times (3 unless said), a fresh page each time, and given as the median and
+// the range. Figures only: nothing passes or fails.
 //
-//   node bench/web.js <page dir> [chromium|firefox]   (Chromium when not named)
+//   node bench/web.js <page dir> [--runs=N] [chromium] [firefox] [webkit]
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { pathToFileURL } = require('url');
-const { withEngine } = require('../tests/web/browsers.js');
+const { engines, withEngine } = require('../tests/web/browsers.js');
 
-const [pageDir, engine = 'chromium'] = process.argv.slice(2);
-const runs = 10;
+const args = process.argv.slice(2);
+const pageDir = args[0];
+const runs = Number(args.find((arg) => arg.startsWith('--runs='))?.slice(7) ?? 3);
+const chosen = args.slice(1).filter((arg) => !arg.startsWith('--'));
+const navigations = 10;
+const patience = 120000;
 
 function sizes() {
   const files = fs.readdirSync(pageDir).sort();
@@ -26,7 +36,9 @@ function sizes() {
   return { count: files.length, total, gzipped };
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
+const sorted = (values) => [...values].sort((a, b) => a - b);
+const median = (values) => sorted(values)[Math.floor((values.length - 1) / 2)];
+const load = () => os.loadavg()[0].toFixed(1);
 
 // performance.now() when the screen (xterm.js's rows) first holds `text`: a MutationObserver on
 // the rows, so the time is that of the change, not of a polling interval.
@@ -45,6 +57,40 @@ function whenShown(page, text) {
   }), text);
 }
 
+// Run in the page as early as the engine allows: the time of every frame drawn, and of the run's
+// end (the status line's exit status) as it happens.
+function watch() {
+  if (window.bench) return;
+  const bench = { frames: [], end: undefined, watchedFrom: performance.now() };
+  window.bench = bench;
+  const frame = () => {
+    bench.frames.push(performance.now());
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  const ended = () => {
+    const status = document.getElementById('status');
+    if (bench.end === undefined && status?.dataset.exitStatus !== undefined) {
+      bench.end = performance.now();
+    }
+  };
+  new MutationObserver(ended).observe(document, { attributes: true, subtree: true });
+  ended();
+}
+
+/** The longest time between two frames drawn from `from` to `to` (performance.now() times). */
+function longestPause(frames, from, to) {
+  let longest = 0;
+  for (let i = 1; i < frames.length; i += 1) {
+    if (frames[i] > from && frames[i - 1] < to) {
+      longest = Math.max(longest, Math.min(frames[i], to) - Math.max(frames[i - 1], from));
+    }
+  }
+  // No frame after the last one before the end: the pause runs to the end.
+  const last = frames.filter((time) => time <= to).at(-1) ?? from;
+  return Math.max(longest, to - Math.max(last, from));
+}
+
 // The input of bench/run's largest run, its last empty line (the Enter that ends it) left out.
 function matrixInput() {
   const lines = ['1', '255', '255'];
@@ -60,59 +106,145 @@ function lastMatrixLine() {
   return [...odd, ...even].join(' ');
 }
 
-async function main() {
-  const page = sizes();
-  const url = pathToFileURL(path.join(pageDir, 'index.html')).href;
-  const firstPrompt = [];
-  const loadBefore = os.loadavg()[0].toFixed(1);
-  await withEngine(engine, async (browser) => {
-    // One open tab navigated again and again, as by a link: a new tab would add the start of a
-    // renderer process, which is the browser's cost, not the page's.
-    const tab = await browser.newPage();
-    for (let i = 0; i <= runs; i += 1) {
-      await tab.goto(`${url}?program=palinum&run=${i}`, { waitUntil: 'domcontentloaded' });
-      const at = await whenShown(tab, 'Выбор:');
-      if (i > 0) firstPrompt.push(at);  // the first one warms the browser's caches
-    }
+async function until(what, test) {
+  const end = Date.now() + patience;
+  for (;;) {
+    const value = await test().catch(() => undefined);  // a page still navigating
+    if (value !== undefined && value !== null) return value;
+    if (Date.now() > end) throw new Error(`${what} did not happen in ${patience / 1000} s`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
 
-    await tab.goto(`${url}?program=oddfirst`);
-    await whenShown(tab, 'Выбор:');
-    const lastLine = lastMatrixLine();
-    const input = matrixInput();
-    const pasted = await tab.evaluate((text) => {
-      const area = document.querySelector('.xterm-helper-textarea');
-      const data = new DataTransfer();
-      data.setData('text/plain', text);
-      const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true });
-      const start = performance.now();
-      // Firefox gives a paste event made by a page no data: there the event carries it as a
-      // property of its own, which the page reads the same way.
-      if (event.clipboardData?.getData('text/plain') !== text) {
-        Object.defineProperty(event, 'clipboardData', { value: data });
-      }
-      area.dispatchEvent(event);
-      return start;
-    }, input);
-    const shown = await whenShown(tab, lastLine.slice(-60));
-    const load = os.loadavg()[0].toFixed(1);
-    const ms = (time) => `${time.toFixed(0)} ms`;
-    const rows = [
-      ['figure', 'value', 'limit'],
-      ['---', '--:', '--:'],
-      [`the page's ${page.count} files, uncompressed`, `${page.total.toLocaleString('en')} bytes`,
-        '1,000,000'],
-      ['the same, each gzipped -9', `${page.gzipped.toLocaleString('en')} bytes`, ''],
-      [`navigation to the first prompt on screen, median of ${runs}`, ms(median(firstPrompt)),
-        '200 ms'],
-      ['the same, fastest and slowest',
-        `${ms(Math.min(...firstPrompt))}, ${ms(Math.max(...firstPrompt))}`, ''],
-      ['oddfirst 255 x 255 typed, pasted at once: paste to the last line on screen',
-        `${((shown - pasted) / 1000).toFixed(2)} s`, '1 s'],
-    ];
-    for (const row of rows) console.log(`| ${row.join(' | ')} |`);
-    console.log(`\n${await browser.version()}, headless; node ${process.version};` +
-      ` load average ${loadBefore} before, ${load} after.`);
+async function firstPrompts(browser, url) {
+  // One page navigated again and again, as by a link: a new page would add the start of a
+  // renderer process, which is the browser's cost, not the page's.
+  const page = await browser.newPage();
+  const times = [];
+  for (let i = 0; i <= navigations; i += 1) {
+    await page.goto(`${url}?program=palinum&run=${i}`);
+    const at = await whenShown(page, 'Выбор:');
+    if (i > 0) times.push(at);  // the first one warms the browser's caches
+  }
+  await page.close();
+  return median(times);
+}
+
+async function paste(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(`${url}?program=oddfirst`);
+  await whenShown(page, 'Выбор:');
+  await page.evaluate(watch);
+  const pasted = await page.evaluate((text) => {
+    const area = document.querySelector('.xterm-helper-textarea');
+    const data = new DataTransfer();
+    data.setData('text/plain', text);
+    const event = new ClipboardEvent('paste', { clipboardData: data, bubbles: true });
+    // Firefox gives a paste event made by a page no data: there the event carries it as a
+    // property of its own, which the page reads the same way.
+    if (event.clipboardData?.getData('text/plain') !== text) {
+      Object.defineProperty(event, 'clipboardData', { value: data });
+    }
+    const start = performance.now();
+    area.dispatchEvent(event);
+    return start;
+  }, matrixInput());
+  const shown = await whenShown(page, lastMatrixLine().slice(-60));
+  const frames = await page.evaluate(() => window.bench.frames);
+  await page.close();
+  return { time: shown - pasted, pause: longestPause(frames, pasted, shown) };
+}
+
+// WebKit under classic WebDriver runs nothing before the page's own scripts: there the watch
+// starts at the load event, and an end before it counts as seen then.
+async function link(browser, url, engine) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(watch);
+  const going = page.goto(`${url}?program=palinum&input=1%0A${'7'.repeat(1000000)}%0A%0A`)
+    .catch(() => {});  // what matters is the page, not how long the driver takes over the address
+  if (engine === 'webkit') await going;
+  const seen = await until('the end of the run of a 1 MB link', () => page.evaluate(() => {
+    const { bench } = window;
+    if (!bench || (bench.end === undefined && !document.getElementById('status')?.dataset
+      .exitStatus)) return null;
+    // The document in hand: what the browser took before it over a 1 MB address is its own.
+    const arrived = performance.getEntriesByType('navigation')[0]?.responseEnd ?? 0;
+    return { ...bench, end: bench.end ?? bench.watchedFrom, arrived };
+  }));
+  await going;
+  await page.close();
+  return { time: seen.end, fromPage: seen.end - seen.arrived,
+    pause: longestPause(seen.frames, seen.watchedFrom, seen.end) };
+}
+
+async function measure(engine, url) {
+  const figures = { prompt: [], paste: [], pastePause: [], link: [], linkPage: [], linkPause: [] };
+  let version = '';
+  const loads = [load()];
+  await withEngine(engine, async (browser) => {
+    version = await browser.version();
+    for (let run = 0; run < runs; run += 1) {
+      figures.prompt.push(await firstPrompts(browser, url));
+      const pasted = await paste(browser, url);
+      figures.paste.push(pasted.time);
+      figures.pastePause.push(pasted.pause);
+      const linked = await link(browser, url, engine);
+      figures.link.push(linked.time);
+      figures.linkPage.push(linked.fromPage);
+      figures.linkPause.push(linked.pause);
+      loads.push(load());
+    }
   });
+  return { figures, version, loads };
+}
+
+function table(page, results) {
+  const ms = (value) => `${Math.round(value)} ms`;
+  const s = (value) => `${(value / 1000).toFixed(2)} s`;
+  const spread = (values, unit) => (values.length > 1
+    ? `${unit(median(values))} (${unit(Math.min(...values))} to ${unit(Math.max(...values))})`
+    : unit(values[0]));
+  const names = Object.keys(results);
+  const rows = [
+    ['figure', ...names, 'limit'],
+    ['---', ...names.map(() => '--:'), '--:'],
+    [`the page's ${page.count} files, uncompressed`,
+      ...names.map(() => `${page.total.toLocaleString('en')} bytes`), '1 MB'],
+    ['the same, each gzipped -9', ...names.map(() => `${page.gzipped.toLocaleString('en')} bytes`),
+      ''],
+  ];
+  const figure = (name, key, unit, limit) =>
+    rows.push([name, ...names.map((engine) => spread(results[engine].figures[key], unit)), limit]);
+  figure(`navigation to the first prompt on the screen (median of ${navigations})`, 'prompt', ms,
+    '200 ms');
+  figure('oddfirst 255 x 255 typed, pasted at once: to the last line on the screen', 'paste', s,
+    '0.5 s Chromium, 1 s others');
+  figure('the same: the longest time without a frame', 'pastePause', ms, '100 ms');
+  figure('1 MB link: from the navigation to the program\'s end', 'link', s, '1.5 s');
+  figure('the same, from the document\'s arrival', 'linkPage', s, '');
+  figure('the same: the longest time without a frame', 'linkPause', ms, '100 ms');
+  const lines = rows.map((row) => `| ${row.join(' | ')} |`);
+  lines.push('', `Median (range) of ${runs} runs; node ${process.version}.`);
+  for (const engine of names) {
+    const { version, loads } = results[engine];
+    lines.push(`${engine}: ${version}; load average ${loads.join(', ')} before and after each run.`);
+  }
+  return lines.join('\n');
+}
+
+async function main() {
+  const unknown = chosen.filter((engine) => !engines.includes(engine));
+  if (!pageDir || unknown.length || !(runs > 0)) {
+    console.error('usage: bench/web.js <page dir> [--runs=N] [chromium] [firefox] [webkit]');
+    process.exitCode = 2;
+    return;
+  }
+  const url = pathToFileURL(path.join(pageDir, 'index.html')).href;
+  const results = {};
+  for (const engine of chosen.length ? chosen : engines) {
+    results[engine] = await measure(engine, url);
+  }
+  console.log(table(sizes(), results));
 }
 
 main().catch((error) => {

@@ -2,7 +2,8 @@
 // The console layer in a web page or under Node, compiled by Emscripten. The program reaches the
 // page through the object Module.consoleHost that whoever starts it passes in (web/program.js):
 // what standard output is, the bytes typed, the screen, standard error and the end of the run.
-// A read that must wait for the user is suspended by Asyncify until the page has a line for it.
+// A read that must wait for the user is suspended by Asyncify until the page has a line for it;
+// one the page can answer at once is an ordinary call, which costs no suspension.
 #include <emscripten.h>
 
 #include <cerrno>
@@ -18,6 +19,19 @@ EM_JS(int, host_output_is_device, (), {
   return Module.consoleHost.stdoutKind === 'character_device' ? 1 : 0;
 });
 
+// The next bytes of standard input if the host has them now, at most `size`: their count, 0 at the
+// end of the input, -1 when the read must wait (for a line, or for the page to show what was
+// written).
+// The bytes are copied one by one: a read is a line of a few bytes, and a view or set() costs
+// more than the copy, 65,000 times for a pasted matrix.
+EM_JS(int, host_read_now, (char* buffer, int size), {
+  const bytes = Module.consoleHost.readNow(size);
+  if (bytes === null) return -1;
+  const count = Math.min(bytes.length, size);
+  for (let at = 0; at < count; at += 1) HEAPU8[buffer + at] = bytes[at];
+  return count;
+});
+
 // The next bytes of standard input, at most `size`; 0 at the end of the input. Bytes past `size`
 // that the host gives all the same are not taken: the buffer has room for `size`.
 EM_ASYNC_JS(int, host_read, (char* buffer, int size), {
@@ -26,8 +40,10 @@ EM_ASYNC_JS(int, host_read, (char* buffer, int size), {
   return bytes.length;
 });
 
+// Copied one by one too: a statement writes a few bytes.
 EM_JS(void, host_write, (const char* data, int size, int to_error), {
-  const bytes = HEAPU8.slice(data, data + size);
+  const bytes = new Uint8Array(size);
+  for (let at = 0; at < size; at += 1) bytes[at] = HEAPU8[data + at];
   if (to_error) Module.consoleHost.writeError(bytes);
   else Module.consoleHost.writeOutput(bytes);
 });
@@ -63,6 +79,8 @@ class web_os final : public os_interface {
   bool input_openable() override { return true; }
 
   t_io_result read_input(char* buffer, std::size_t size) override {
+    const int now = host_read_now(buffer, call_size(size));
+    if (now >= 0) return {static_cast<std::size_t>(now), 0};
     return {static_cast<std::size_t>(host_read(buffer, call_size(size))), 0};
   }
 

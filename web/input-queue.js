@@ -13,6 +13,10 @@ class InputQueue {
   constructor() {
     this.given = [];  // the lines handed, their bytes without a line end, for the link
     this.givenBytes = 0;  // their bytes, a line end each
+    // The text of the first givenDecoded of them, each with LF: the link is made again as the
+    // input grows, once a task, and a long paste would decode its earlier lines every time.
+    this.givenText = '';
+    this.givenDecoded = 0;
     this.handed = [];  // the lines handed and not yet read to their end, each with its CR LF
     this.next = 0;  // the first of them not read to its end
     this.readFrom = 0;  // how much of that one has been read
@@ -103,7 +107,10 @@ class InputQueue {
    * the replay's lines not yet typed.
    */
   typed(decode, unfinished = '') {
-    return this.given.map((line) => `${decode(line)}\n`).join('') + (this.ended ? '\x1a' : '') +
+    for (; this.givenDecoded < this.given.length; this.givenDecoded += 1) {
+      this.givenText += `${decode(this.given[this.givenDecoded])}\n`;
+    }
+    return this.givenText + (this.ended ? '\x1a' : '') +
       unfinished + this.replayText.slice(this.replayAt);
   }
 

@@ -19,6 +19,9 @@ if (typeof module === 'object') {
     require('./echo.js'), require('./input-queue.js'));
 }
 
+// How long the program runs on reads answered at once before one waits for the next task.
+const sliceLength = 40;
+
 class LineInput {
   /**
    * echo(text): shows text on the screen, as the console's echo.
@@ -204,6 +207,21 @@ class LineInput {
     });
   }
 
+  /**
+   * The program's read answered at once: at most `size` bytes, up to one line, none at the end;
+   * null when it must wait, for a line or for the screen (see serve), and then read() is asked.
+   */
+  readNow(size) {
+    if (this.stopped || this.pending || this.scheduler.now() - this.sliceStart >= sliceLength) {
+      return null;
+    }
+    if (this.input.empty() && this.queue.length === 0) {
+      const line = this.input.replayLine();
+      if (line !== null) this.paste(line);
+    }
+    return this.input.take(size);
+  }
+
   serve() {
     if (!this.pending || this.stopped) return;
     if (this.input.empty() && this.queue.length === 0) {
@@ -222,7 +240,7 @@ class LineInput {
     // for the next task, so that the screen shows what the program has done so far and the page
     // answers its user while a long input is read.
     const now = this.scheduler.now();
-    if (waited || now - this.sliceStart < 40) {
+    if (waited || now - this.sliceStart < sliceLength) {
       if (waited) this.sliceStart = now;
       resolve(part);
     } else {

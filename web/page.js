@@ -24,7 +24,10 @@ const terminal = new Terminal({
   screenReaderMode: true,
   rows: 24,
   cols: 80,
-  scrollback: 100000,
+  // As many rows as a terminal window keeps, 10,000: each row kept costs the terminal an
+  // allocation until it has as many as it keeps, and then none, which is most of what a long
+  // run's output costs it. The downloads keep every byte.
+  scrollback: 10000,
   cursorBlink: true,
   cursorStyle: 'underline',
   fontFamily: 'DejaVu Sans Mono, Consolas, monospace',
@@ -32,6 +35,20 @@ const terminal = new Terminal({
 const terminalBox = document.getElementById('terminal');
 terminal.open(terminalBox);
 const terminalScreen = new TerminalScreen(terminal);
+
+// Screen reader mode tells new output through a live region, which xterm.js empties only on a key
+// or when the terminal loses the focus, and holds to 20 lines by counting line feeds: a long line
+// with none (a link's answer of a million digits) fills it whole, and the browser lays out that
+// text again on every frame, for seconds. The page keeps its last 20 rows' worth, which is all
+// that a listener would hear of it.
+const liveRegion = terminal.element.querySelector('.live-region');
+const liveRegionLimit = 20 * 80;
+if (liveRegion) {
+  new MutationObserver(() => {
+    const text = liveRegion.textContent;
+    if (text.length > liveRegionLimit) liveRegion.textContent = text.slice(-liveRegionLimit);
+  }).observe(liveRegion, { childList: true, characterData: true, subtree: true });
+}
 const tasks = pageScheduler();
 
 // The run on screen; a run replaced by a new one is stopped, and all it started with it.

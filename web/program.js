@@ -12,6 +12,9 @@
  *                  'file' (written in 128-byte blocks);
  * host.read(size)  a promise of the next bytes of standard input, at most size of them (a
  *                  Uint8Array), an empty one at the end of the input;
+ * host.readNow(size)  optional: the same bytes at once when the host has them and the program may
+ *                  go on without a pause, null otherwise (then read() is asked); a read answered
+ *                  at once spares the module the suspension of a read that waits;
  * host.writeOutput(bytes), host.writeError(bytes)  standard output and standard error;
  * host.exit(code)  the run has ended with exit code 0 or 1; nothing of it runs after this.
  * host.failed(error)  the run has ended without its exit: an exception in the module or in one of
@@ -23,7 +26,7 @@
  * without a word to the host: no read of it is answered and nothing of it reaches the host after.
  */
 function startProgram(factory, programFile, host) {
-  const output = { stdout: [], stderr: [] };
+  const output = { stdout: new ByteStore(), stderr: new ByteStore() };
   let over = false;
   const fail = (error) => {
     if (over) return;
@@ -56,12 +59,22 @@ function startProgram(factory, programFile, host) {
         return never;
       }
     },
+    // A read answered at once, with no suspension of the module: null sends it to read().
+    readNow(size) {
+      if (over || !host.readNow) return null;
+      try {
+        return host.readNow(size);
+      } catch (error) {
+        fail(error);
+        return null;
+      }
+    },
     writeOutput: guarded((bytes) => {
-      output.stdout.push(bytes);
+      output.stdout.add(bytes);
       host.writeOutput(bytes);
     }),
     writeError: guarded((bytes) => {
-      output.stderr.push(bytes);
+      output.stderr.add(bytes);
       host.writeError(bytes);
     }),
     exit: guarded((code) => {
@@ -88,8 +101,8 @@ function startProgram(factory, programFile, host) {
     fail(error);
   }
   return {
-    stdout: () => joinBytes(output.stdout),
-    stderr: () => joinBytes(output.stderr),
+    stdout: () => output.stdout.all(),
+    stderr: () => output.stderr.all(),
     fail,
     stop: () => { over = true; },
   };
@@ -116,11 +129,46 @@ function loadProgram(name) {
   return loadedPrograms.get(name);
 }
 
+/**
+ * Bytes kept in blocks of 64 KiB: a long run writes hundreds of thousands of statements, and an
+ * array kept for each weighs on the garbage collector for as long as the run is on the page.
+ */
+class ByteStore {
+  constructor() {
+    this.blocks = [];  // the blocks filled
+    this.block = new Uint8Array(65536);
+    this.used = 0;  // the bytes of this.block in use
+  }
+
+  add(bytes) {
+    // A byte at a time: most writes are a few bytes, for which set() and subarray() cost more.
+    for (let at = 0; at < bytes.length; at += 1) {
+      if (this.used === this.block.length) {
+        this.blocks.push(this.block);
+        this.block = new Uint8Array(this.block.length);
+        this.used = 0;
+      }
+      this.block[this.used] = bytes[at];
+      this.used += 1;
+    }
+  }
+
+  /** All the bytes kept, in one array. */
+  all() {
+    return joinBytes([...this.blocks, this.block.subarray(0, this.used)]);
+  }
+}
+
 function joinBytes(parts) {
   const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
   let at = 0;
   for (const part of parts) {
-    all.set(part, at);
+    // set() costs more than a loop for the few bytes of most statements.
+    if (part.length > 64) {
+      all.set(part, at);
+    } else {
+      for (let index = 0; index < part.length; index += 1) all[at + index] = part[index];
+    }
     at += part.length;
   }
   return all;

@@ -49,28 +49,58 @@ class RunScheduler {
   }
 }
 
+// The longest text given to xterm.js in one write (see TerminalScreen.write).
+const writePart = 16384;
+// How far behind the program the screen may be when the program reads (see Run.start).
+const screenBehind = 16 * writePart;
+
 /**
- * The terminal (xterm.js's Terminal, or its headless one), shared by the runs. Its reset and its
- * new width wait for the terminal to have taken all that was written before them (xterm.js takes
- * a write later, in parts): nothing written by a run before a reset shows after it.
+ * The terminal (xterm.js's Terminal, or its headless one), shared by the runs. Texts are given to
+ * it a part at a time, the next once it has taken the last, so that the page knows how far the
+ * screen is behind what was written (caughtUp()), and a reset drops what it would erase unseen:
+ * nothing written by a run before a reset shows after it. A new width waits for the parts before it.
  */
 class TerminalScreen {
   constructor(terminal) {
     this.terminal = terminal;
-    this.queue = [];  // what waits for a reset or a new width before it
+    this.queue = [];  // texts, resets and new widths not yet given to the terminal
+    this.writing = false;  // a part given to the terminal and not yet taken
+    this.behind = 0;  // the characters written and not yet taken by the terminal
+    this.waiters = [];  // caughtUp()'s: { limit, resolve }
   }
 
+  /**
+   * xterm.js takes each write whole before it looks at the clock, and lets the page draw and take
+   * keys only between writes: a long text is written in parts, each taken in a few milliseconds.
+   */
   write(text) {
-    this.put({ text });
+    this.behind += text.length;
+    for (let at = 0; at < text.length; at += writePart) {
+      this.put({ text: text.slice(at, at + writePart) });
+    }
   }
 
-  /** Clears the screen, its scrollback and its modes, for a new run. */
+  /**
+   * Clears the screen, its scrollback and its modes, for a new run. The texts not yet given to the
+   * terminal would be erased by it before they show: they are dropped (a run that wrote for a long
+   * time has given its next run a clean screen at once).
+   */
   reset() {
+    const dropped = this.queue.filter((item) => item.text !== undefined);
+    this.queue = this.queue.filter((item) => item.text === undefined);
+    for (const item of dropped) this.behind -= item.text.length;
     this.put({ reset: true });
+    this.release();
   }
 
   resize(columns) {
     this.put({ columns });
+  }
+
+  /** A promise that resolves once the terminal is at most `limit` characters behind. */
+  caughtUp(limit) {
+    if (this.behind <= limit) return Promise.resolve();
+    return new Promise((resolve) => this.waiters.push({ limit, resolve }));
   }
 
   /** The cursor's shape: a block while typing overwrites, a line under the cell while it inserts. */
@@ -80,25 +110,33 @@ class TerminalScreen {
 
   put(item) {
     this.queue.push(item);
-    if (this.queue.length === 1) this.next();
+    this.next();
   }
 
   next() {
-    while (this.queue.length > 0) {
-      const item = this.queue[0];
-      if (item.text !== undefined) {
-        this.terminal.write(item.text);
-      } else if (!item.taken) {
-        item.taken = true;
-        this.terminal.write('', () => this.next());
-        return;
-      } else if (item.reset) {
+    while (this.queue.length > 0 && !this.writing) {
+      const item = this.queue.shift();
+      if (item.reset) {
         this.terminal.reset();
-      } else {
+      } else if (item.columns !== undefined) {
         this.terminal.resize(item.columns, this.terminal.rows);
+      } else {
+        this.writing = true;
+        // A terminal may take it at once and call back before write() returns.
+        this.terminal.write(item.text, () => {
+          this.writing = false;
+          this.behind -= item.text.length;
+          this.release();
+          this.next();
+        });
       }
-      this.queue.shift();
     }
+  }
+
+  release() {
+    const ready = this.waiters.filter(({ limit }) => this.behind <= limit);
+    this.waiters = this.waiters.filter(({ limit }) => this.behind > limit);
+    for (const { resolve } of ready) resolve();
   }
 }
 
@@ -219,7 +257,10 @@ class Run {
     const show = (bytes) => this.show(bytes);
     this.program = startProgram(factory, `${this.name}.js`, {
       stdoutKind: 'character_device',
-      read: (size) => this.input.read(size),
+      // The program reads on only while the screen is at most screenBehind characters behind:
+      // it writes far faster than the terminal shows, and would leave it seconds behind.
+      read: (size) => this.screen.caughtUp(screenBehind).then(() => this.input.read(size)),
+      readNow: (size) => (this.screen.behind > screenBehind ? null : this.input.readNow(size)),
       writeOutput: show,
       writeError: show,
       exit: (code) => this.event('exit', code),

@@ -508,12 +508,18 @@ async function runSequence(seed, realPrograms, verbose) {
       },
     });
     if (!program.startsWith('fake:')) {
-      // What a real program reads, as its reads are answered.
+      // What a real program reads, as its reads are answered: at once, or after a wait.
       const read = run.input.read.bind(run.input);
       run.input.read = (size) => read(size).then((part) => {
         thisRecord.read.push(...part);
         return part;
       });
+      const readNow = run.input.readNow.bind(run.input);
+      run.input.readNow = (size) => {
+        const part = readNow(size);
+        if (part) thisRecord.read.push(...part);
+        return part;
+      };
     }
     run.start();
   };

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 // web/program.js with palinum of the page's build under Node: every way a run ends without its
 // exit reaches the host's failed() with what happened, and nothing of the run after it; a read
-// given more bytes than it asked for takes only those it asked for.
+// given more bytes than it asked for takes only those it asked for, whether it waited for them
+// (read) or was answered at once (readNow).
 //
 //   node tests/web/program-test.js <build dir>
 'use strict';
@@ -18,14 +19,18 @@ const golden = path.join(__dirname, '..', 'golden', 'palinum', 'generated.out');
 // told the host of them before.
 process.on('unhandledRejection', () => {});
 
-/** One run: reads(size, count) gives each read's promise; the host's calls are recorded. */
-function run({ reads, writeOutput = () => {} }) {
+/**
+ * One run: reads(size, count) gives each read's promise, readsNow(size, count) each read's bytes
+ * at once or null (then reads() is asked); the host's calls are recorded.
+ */
+function run({ reads, readsNow, writeOutput = () => {} }) {
   return new Promise((resolve) => {
     const calls = [];
     let count = 0;
     startProgram(factory, 'palinum.js', {
       stdoutKind: 'character_device',
       read: (size) => reads(size, count++),
+      readNow: readsNow && ((size) => readsNow(size, count++)),
       writeOutput(bytes) {
         calls.push('write');
         writeOutput(bytes, calls.length);
@@ -60,6 +65,13 @@ const cases = [
     },
   }, 'no screen any more'],
   ['a read that throws', { reads: () => { throw new Error('no input'); } }, 'no input'],
+  ['a read answered at once that throws', {
+    reads: () => line('1\r\n'),
+    readsNow: (size, count) => {
+      if (count > 0) throw new Error('no input now');
+      return null;
+    },
+  }, 'no input now'],
 ];
 
 async function main() {
@@ -73,25 +85,25 @@ async function main() {
     }
   }
 
-  // The first read is given a line and 300 more bytes, past the 128 that it asks for.
-  let asked = [];
-  const output = [];
-  const { calls } = await run({
-    reads: (size, count) => {
-      asked.push(size);
-      return line(count === 0 ? `2\r\n${'A'.repeat(300)}` : '\r\n');
-    },
-    writeOutput: (bytes) => output.push(bytes),
-  });
-  const written = Buffer.concat(output);
-  if (calls.at(-1) !== 'exit 0' || !written.equals(fs.readFileSync(golden))) {
-    console.error(`a read given more than it asked for (${asked.join(', ')}): ` +
-      `${calls.at(-1)}, output ${written.length} bytes, not generated.out's`);
-    failures += 1;
+  // The first read is given a line and 300 more bytes, past the 128 that it asks for: by read(),
+  // and by readNow().
+  const bytes = (count) => Buffer.from(count === 0 ? `2\r\n${'A'.repeat(300)}` : '\r\n', 'latin1');
+  const overfull = [
+    ['waited for', { reads: (size, count) => Promise.resolve(bytes(count)) }],
+    ['answered at once', { reads: () => line(''), readsNow: (size, count) => bytes(count) }],
+  ];
+  for (const [how, host] of overfull) {
+    const output = [];
+    const { calls } = await run({ ...host, writeOutput: (written) => output.push(written) });
+    const written = Buffer.concat(output);
+    if (calls.at(-1) !== 'exit 0' || !written.equals(fs.readFileSync(golden))) {
+      console.error(`a read ${how}, given more than it asked for: ${calls.at(-1)}, ` +
+        `output ${written.length} bytes, not generated.out's`);
+      failures += 1;
+    }
   }
-  asked = [];
   if (failures) process.exit(1);
-  console.log(`program-test.js: ${cases.length + 1} cases passed`);
+  console.log(`program-test.js: ${cases.length + overfull.length} cases passed`);
   process.exit(0);
 }
 

@@ -43,7 +43,7 @@ let answeredAt = 0;
 let answered = true;  // the first question has no answer before it
 let lineHasToken = false;
 
-function read(size) {
+function take(size) {
   if (answered) asked.push({ answeredAt, readAt: written.length });
   answered = false;
   let end = Math.min(input.length, position + size);
@@ -58,8 +58,14 @@ function read(size) {
     if (lineHasToken) [answered, answeredAt] = [true, written.length];
     lineHasToken = false;
   }
-  return Promise.resolve(bytes);
+  return bytes;
 }
+
+// Every other read is answered at once and the rest wait for a promise, as on the page, where a
+// read waits for a line or for the screen: both ways are taken in every run.
+let reads = 0;
+const readNow = (size) => (reads++ % 2 === 0 ? take(size) : null);
+const read = (size) => Promise.resolve(take(size));
 
 function questionsLate() {
   return asked.filter(({ answeredAt: from, readAt }) =>
@@ -69,6 +75,7 @@ function questionsLate() {
 startProgram(require(path.resolve(programPath)), path.basename(programPath), {
   stdoutKind: kind,
   read,
+  readNow,
   writeOutput(bytes) {
     writes.push(bytes.length);
     written += Buffer.from(bytes).toString('latin1');
