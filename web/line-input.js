@@ -215,22 +215,21 @@ class LineInput {
     if (this.stopped || this.pending || this.scheduler.now() - this.sliceStart >= sliceLength) {
       return null;
     }
-    if (this.input.empty() && this.queue.length === 0) {
-      const line = this.input.replayLine();
-      if (line !== null) this.paste(line);
-    }
+    this.replayNext();
     return this.input.take(size);
+  }
+
+  /** With nothing typed or queued, the link's next line, if any, is handed as if pasted. */
+  replayNext() {
+    if (!this.input.empty() || this.queue.length !== 0) return;
+    const line = this.input.replayLine();
+    if (line !== null) this.paste(line);
   }
 
   serve() {
     if (!this.pending || this.stopped) return;
-    if (this.input.empty() && this.queue.length === 0) {
-      const line = this.input.replayLine();
-      if (line !== null) {
-        this.paste(line);
-        if (!this.pending) return;  // handed and read already, as the line was handed
-      }
-    }
+    this.replayNext();
+    if (!this.pending) return;  // a line replayed was read already, as it was handed
     const part = this.input.take(this.pending.size);
     if (part === null) return;
     const { resolve, waited } = this.pending;
