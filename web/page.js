@@ -201,11 +201,13 @@ function showLink() {
   link.hidden = !usable;
   linkNote.hidden = usable;
   saveInput.hidden = usable;
-  if (usable) followInAddressBar(run.typedLength() > 0 ? query : `?program=${run.name}`);
+  followInAddressBar(!usable ? null : run.typedLength() > 0 ? query : `?program=${run.name}`);
 }
 
 // The address bar follows the run's link, so that a reload, or Back and Forward, replays the run.
-// Browsers refuse an address changed too often (WebKit, 100 times in 10 s): at most every 250 ms.
+// A run whose input is too long for a link (null) has the program alone in the address and its
+// input in the history entry's state. Browsers refuse an address changed too often (WebKit, 100
+// times in 10 s): at most every 250 ms.
 let address = null;
 let addressDue = false;
 function followInAddressBar(query) {
@@ -214,11 +216,15 @@ function followInAddressBar(query) {
   addressDue = true;
   tasks.later(() => {
     addressDue = false;
-    if (address === location.search) return;
+    if (!run) return;
     try {
-      history.replaceState(null, '', address);
+      if (address === null) {
+        history.replaceState({ input: run.typed() }, '', `?program=${encodeURIComponent(run.name)}`);
+      } else if (address !== location.search || history.state !== null) {
+        history.replaceState(null, '', address);
+      }
     } catch {
-      // An address the browser will not take leaves the last one there.
+      // An address or a state the browser will not take leaves the last one there.
     }
   }, 250);
 }
@@ -249,10 +255,23 @@ saveInput.addEventListener('click', () => {
   if (run) download(Uint8Array.from(cp866Encode(run.typed())), `${run.name}.in`);
 });
 
+// The run the address asks for. An address longer than any link the page gives (a link made by
+// hand, or an old one) is put aside at once: its input goes into the history entry's state, which
+// a reload, Back and Forward give back, and the address bar gets the program alone. A browser
+// that keeps a very long address spends time on it with every task the page runs (Chromium: a
+// millisecond a message for a megabyte).
 const asked = new URLSearchParams(location.search);
 const askedProgram = asked.get('program') ?? programs[0];
+const askedInput = asked.get('input') ?? history.state?.input ?? '';
+if (location.href.length > linkLimit) {
+  try {
+    history.replaceState({ input: askedInput }, '', `?program=${encodeURIComponent(askedProgram)}`);
+  } catch {
+    // A state too large for the browser: the address stays.
+  }
+}
 if (programs.includes(askedProgram)) {
-  start(askedProgram, asked.get('input') ?? '');
+  start(askedProgram, askedInput);
 } else {
   setStatus('unknown', `Нет программы «${askedProgram}»; есть ${programs.join(', ')}. ` +
     `(No program '${askedProgram}'; there are ${programs.join(', ')}.)`);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Starting and ending a program: the launcher's side of console/os_web.cc, shared by the page and
 // by the Node runner of the tests (tests/web/run-program.js). A program is the factory that its
-// script defines (palinumProgram for palinum.js); every call starts a new instance.
+// script defines (palinumProgram for palinum's); every call starts a new instance.
 /* exported startProgram, loadProgram, joinBytes */
 'use strict';
 
@@ -109,24 +109,13 @@ function startProgram(factory, programFile, host) {
 }
 
 /**
- * The factory of a program of the page: its script, <name>.js, is loaded once, by a script
- * element (a page opened from disk may load scripts but fetch nothing).
+ * The factory of a program of the page, as a promise: its script is in the page (index.html holds
+ * each program's in an element of its own, which defines <name>Program), so a run loads nothing.
  */
-const loadedPrograms = new Map();
 function loadProgram(name) {
-  if (!loadedPrograms.has(name)) {
-    loadedPrograms.set(name, new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = `${name}.js`;
-      script.onload = () => resolve(window[`${name}Program`]);
-      script.onerror = () => {
-        loadedPrograms.delete(name);  // the next start tries again
-        reject(new Error(`${name}.js could not be loaded`));
-      };
-      document.head.append(script);
-    }));
-  }
-  return loadedPrograms.get(name);
+  const factory = globalThis[`${name}Program`];
+  return typeof factory === 'function' ? Promise.resolve(factory) :
+    Promise.reject(new Error(`the page holds no script of ${name}`));
 }
 
 /**

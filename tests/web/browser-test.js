@@ -80,7 +80,8 @@ const { sites, reportAddress } = require('./check-sites.js');
 
 const [engine, pageDir, testsDir, readme, ...rest] = process.argv.slice(2);
 // The programs, as the build wrote them for the page.
-const programs = pageDir ? require(path.resolve(pageDir, 'programs.js')) : [];
+// The build's list of programs, beside the page.
+const programs = pageDir ? require(path.resolve(pageDir, '..', 'programs.js')) : [];
 const screenshot = rest.find((arg) => arg.startsWith('--screenshot='))?.slice(13);
 const chosen = rest.filter((arg) => !arg.startsWith('--'));
 const patience = 15000;
@@ -309,7 +310,7 @@ function reportUnderNode(goldenCase) {
   const [program] = goldenCase.split('/');
   try {
     execFileSync(process.execPath, [path.join(__dirname, 'run-program.js'), '--stdout=file',
-      path.join(pageDir, `${program}.js`)],
+      `--program=${program}`, path.join(pageDir, 'index.html')],
     { input: fs.readFileSync(path.join(testsDir, 'golden', `${goldenCase}.in`)), stdio: 'pipe' });
   } catch (error) {
     return error.stderr.toString('latin1');
@@ -322,7 +323,8 @@ function addressUnderNode(goldenCase) {
   const [program] = goldenCase.split('/');
   return new Promise((resolve) => {
     const child = execFile(process.execPath, [path.join(__dirname, 'run-program.js'),
-      '--stdout=file', path.join(pageDir, `${program}.js`)], { encoding: 'latin1' },
+      '--stdout=file', `--program=${program}`, path.join(pageDir, 'index.html')],
+    { encoding: 'latin1' },
     (error, stdout, stderr) => resolve(reportAddress(stderr)));
     child.stdin.end(fs.readFileSync(path.join(testsDir, 'golden', `${goldenCase}.in`)));
   });
@@ -595,6 +597,25 @@ const cases = {
       await page.keyboard.press('Enter');
       await waitForScreen(page, '', (shown) =>
         shown.endsWith('1-й элемент массива:5\n2-й элемент массива:'));
+
+      // A link longer than any the page gives: the address names the program alone, the history
+      // entry keeps the input, and a reload replays the run.
+      const long = await openPage(browser, work, `?program=palinum&input=1%0A${'7'.repeat(70000)}%0A`);
+      await waitForState(long, 'exited');
+      const before = await screen(long);
+      await waitFor('a long address should be put aside', async () => {
+        const [href, kept] = await long.evaluate(() => [location.href, history.state?.input]);
+        return { ok: href.endsWith('?program=palinum') && kept === `1\n${'7'.repeat(70000)}\n`,
+          value: true, shown: `${href.slice(-40)}, ${String(kept).length} characters kept` };
+      });
+      await long.evaluate(() => { window.reloaded = false; });
+      await long.evaluate(() => location.reload());
+      await waitFor('the reload should replay the run', async () => {
+        const again = await long.evaluate(() => window.reloaded === undefined &&
+          document.getElementById('status').dataset.state === 'exited').catch(() => false);
+        return { ok: again, value: true, shown: 'not yet' };
+      });
+      if (await screen(long) !== before) fail('the reload of a long link shows another run');
     });
   },
 
@@ -694,10 +715,14 @@ const cases = {
         elements.filter((element) => !element.hidden).map((element) => element.id));
       if (offered.length) fail(`an unknown program's page offers ${offered.join(', ')}`);
 
-      // A page whose palinum.js is missing: the run fails, takes no keys, and Run starts anew.
+      // A page without palinum's script: the run fails, takes no keys, and Run starts another.
       const copy = path.join(work, 'page');
       fs.cpSync(pageDir, copy, { recursive: true });
-      fs.rmSync(path.join(copy, 'palinum.js'));
+      const index = path.join(copy, 'index.html');
+      const html = fs.readFileSync(index, 'utf8');
+      const element = html.indexOf('<script id="program-palinum">');
+      fs.writeFileSync(index, html.slice(0, element) +
+        html.slice(html.indexOf('</script>', element) + '</script>'.length));
       const missing = await openPage(browser, work, '?program=palinum&input=2%0A', { from: copy });
       await waitForState(missing, 'failed');
       const linkBefore = await missing.$eval('#link', (anchor) => anchor.href);
@@ -707,7 +732,7 @@ const cases = {
         await missing.$eval('#link', (anchor) => anchor.href) !== linkBefore) {
         fail('a run whose script is missing took keys');
       }
-      fs.copyFileSync(path.join(pageDir, 'palinum.js'), path.join(copy, 'palinum.js'));
+      await missing.select('#program', 'ascsort');
       await missing.click('#choose button');
       await waitForState(missing, 'waiting');
 

@@ -29,7 +29,7 @@ const options = Object.fromEntries(process.argv.slice(3).map((arg) => arg.replac
   .split('=')));
 const buildDir = process.argv[2];
 // The real programs, as the page's build lists them.
-const pagePrograms = buildDir ? require(path.resolve(buildDir, 'page', 'programs.js')) : [];
+const pagePrograms = buildDir ? require(path.resolve(buildDir, 'programs.js')) : [];
 const rows = 24;
 
 /** A generator of numbers from a 32-bit seed (mulberry32): the same seed, the same sequence. */

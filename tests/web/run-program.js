@@ -5,6 +5,9 @@
 // web/program.js, as on the page.
 //
 //   node tests/web/run-program.js --stdout=file|device <program>.js
+//   node tests/web/run-program.js --stdout=file|device --program=<name> <page>/index.html
+//
+// The second form runs the program's script as the page holds it (in its element program-<name>).
 //
 // --stdout=file: standard output is a file. Input comes as a file gives it, as much as is asked
 //   for; every write but the last must be a whole 128-byte block.
@@ -22,13 +25,31 @@ const { startProgram } = require('../../web/program.js');
 
 const block = 128;
 const screenText = new TextDecoder('ibm866');
-const [kindOption, programPath] = process.argv.slice(2);
+const args = process.argv.slice(2);
+const kindOption = args.shift();
+const pageProgram = args[0]?.startsWith('--program=') ? args.shift().slice(10) : undefined;
+const [programPath] = args;
 const kinds = { '--stdout=file': 'file', '--stdout=device': 'character_device' };
-if (!kinds[kindOption] || !programPath) {
-  console.error('usage: run-program.js --stdout=file|device <program>.js');
+if (!kinds[kindOption] || !programPath || args.length !== 1 ||
+  (pageProgram === undefined) === programPath.endsWith('.html')) {
+  console.error('usage: run-program.js --stdout=file|device <program>.js\n' +
+    '       run-program.js --stdout=file|device --program=<name> <page>/index.html');
   process.exit(2);
 }
 const kind = kinds[kindOption];
+
+/** The program's factory: its script's export, or what its script in the page defines. */
+function factoryOf() {
+  if (pageProgram === undefined) return require(path.resolve(programPath));
+  const page = fs.readFileSync(programPath, 'utf8');
+  const element = `<script id="program-${pageProgram}">`;
+  const start = page.indexOf(element);
+  if (start < 0) throw new Error(`${programPath} holds no script of ${pageProgram}`);
+  const script = page.slice(start + element.length, page.indexOf('</script>', start));
+  // The page's own script, given what a script of its own would have under Node.
+  return new Function('require', '__dirname', '__filename', `${script}\nreturn ${pageProgram}Program;`)(
+    require, path.dirname(path.resolve(programPath)), path.resolve(programPath));
+}
 
 const input = fs.readFileSync(0);
 let position = 0;
@@ -72,7 +93,11 @@ function questionsLate() {
     !(readAt > from && written[readAt - 1] === ':') && readAt !== written.length);
 }
 
-startProgram(require(path.resolve(programPath)), path.basename(programPath), {
+startProgram(factoryOf(), pageProgram ? `${pageProgram}.js` : path.basename(programPath), {
+  failed(error) {
+    console.error(`run-program.js: the run failed: ${error.stack}`);
+    process.exitCode = 3;
+  },
   stdoutKind: kind,
   read,
   readNow,

@@ -1,0 +1,61 @@
+# SPDX-License-Identifier: MIT
+# Makes the page one file: index.html with its stylesheets, its scripts and the programs' scripts
+# written into it. A browser that opens a very long address (a link with a large input) can take
+# seconds over every file that page then loads; a page that loads none runs at once.
+#
+#   cmake -DTEMPLATE=<index.html with the markers> -DOUTPUT=<index.html>
+#         -DSTYLES=<a|b> -DSCRIPTS=<a|b|...> -DPROGRAMS=<name|script|name|script...>
+#         -P inline-page.cmake
+#
+# The template holds the line <!-- styles --> where the stylesheets go, and <!-- scripts --> where
+# the scripts go: each program's first, in an element of its own (id program-<name>), then the
+# others in the order given. A text that would end its element early is refused.
+cmake_minimum_required(VERSION 3.25)
+
+function(read_inlined file element result)
+  file(READ "${file}" text)
+  string(TOLOWER "${text}" lowered)
+  string(FIND "${lowered}" "</${element}" end)
+  string(FIND "${lowered}" "<!--" comment)
+  if(NOT end EQUAL -1 OR NOT comment EQUAL -1)
+    message(FATAL_ERROR "${file} holds </${element} or <!--, which would end its element early")
+  endif()
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+
+file(READ "${TEMPLATE}" page)
+foreach(marker IN ITEMS "<!-- styles -->" "<!-- scripts -->")
+  string(FIND "${page}" "${marker}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${TEMPLATE} has no ${marker}")
+  endif()
+endforeach()
+
+set(styles "")
+string(REPLACE "|" ";" style_files "${STYLES}")
+foreach(file IN LISTS style_files)
+  read_inlined("${file}" style text)
+  string(APPEND styles "<style>\n${text}</style>\n")
+endforeach()
+
+set(scripts "")
+string(REPLACE "|" ";" programs "${PROGRAMS}")
+list(LENGTH programs count)
+math(EXPR last "${count} - 1")
+foreach(index RANGE 0 ${last} 2)
+  math(EXPR next "${index} + 1")
+  list(GET programs ${index} name)
+  list(GET programs ${next} file)
+  read_inlined("${file}" script text)
+  string(APPEND scripts "<script id=\"program-${name}\">\n${text}</script>\n")
+endforeach()
+string(REPLACE "|" ";" script_files "${SCRIPTS}")
+foreach(file IN LISTS script_files)
+  read_inlined("${file}" script text)
+  string(APPEND scripts "<script>\n${text}</script>\n")
+endforeach()
+
+string(REPLACE "<!-- styles -->\n" "${styles}" page "${page}")
+string(REPLACE "<!-- scripts -->\n" "${scripts}" page "${page}")
+file(WRITE "${OUTPUT}.part" "${page}")
+file(RENAME "${OUTPUT}.part" "${OUTPUT}")
