@@ -206,17 +206,25 @@ function showLink() {
 
 // The address bar follows the run's link, so that a reload, or Back and Forward, replays the run.
 // A run whose input is too long for a link (null) has the program alone in the address and its
-// input in the history entry's state. Browsers refuse an address changed too often (WebKit, 100
-// times in 10 s): at most every 250 ms.
+// input in the history entry's state, kept there when the run waits or has ended: a state of
+// hundreds of kilobytes costs the browser tens of milliseconds each time. Browsers refuse an
+// address changed too often (WebKit, 100 times in 10 s): at most every 250 ms.
 let address = null;
 let addressDue = false;
 function followInAddressBar(query) {
   address = query;
   if (addressDue) return;
   addressDue = true;
-  tasks.later(() => {
+  const follow = () => {
+    if (!run) {
+      addressDue = false;
+      return;
+    }
+    if (address === null && ['loading', 'running'].includes(run.state)) {
+      tasks.later(follow, 250);
+      return;
+    }
     addressDue = false;
-    if (!run) return;
     try {
       if (address === null) {
         history.replaceState({ input: run.typed() }, '', `?program=${encodeURIComponent(run.name)}`);
@@ -226,7 +234,8 @@ function followInAddressBar(query) {
     } catch {
       // An address or a state the browser will not take leaves the last one there.
     }
-  }, 250);
+  };
+  tasks.later(follow, 250);
 }
 
 function download(bytes, name) {

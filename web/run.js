@@ -4,7 +4,7 @@
 // taken, no read answered, no byte of it reaches the screen, no task of it runs, and the program,
 // its read never answered, does no more. The terminal, the program's loader and the scheduler are
 // passed in, so that Node runs it against xterm.js's headless terminal (tests/web/generated-test.js).
-/* global LineInput, startProgram, takesKeys, nextRunState, joinBytes */
+/* global LineInput, startProgram, takesKeys, nextRunState, joinBytes, cp866Characters */
 /* exported pageScheduler, RunScheduler, TerminalScreen, ScreenWriter, Run */
 'use strict';
 
@@ -51,14 +51,52 @@ class RunScheduler {
 
 // The longest text given to xterm.js in one write (see TerminalScreen.write).
 const writePart = 16384;
-// How far behind the program the screen may be when the program reads (see Run.start).
-const screenBehind = 16 * writePart;
+// How far behind the program the screen may be when the program reads (see Run.start): more than
+// a full scrollback of rows, so that the rows that would scroll out of it unseen are never drawn
+// (see TerminalScreen.trim).
+const screenBehind = 64 * writePart;
+
+// Where an escape sequence stands, for what follows it: the characters of a sequence are no text.
+const ground = 0;
+const afterEscape = 1;
+const inControlSequence = 2;
+const inString = 3;  // a string of OSC, DCS, SOS, PM or APC, up to its terminator
+
+/** Where a sequence stands after a character, from where it stood before it. */
+function escapeAfter(state, code) {
+  if (code === 0x18 || code === 0x1a) return ground;  // CAN and SUB cancel a sequence
+  if (code === 0x1b) return afterEscape;
+  switch (state) {
+    case afterEscape:
+      if (code === 0x5b) return inControlSequence;
+      if ([0x5d, 0x50, 0x58, 0x5e, 0x5f].includes(code)) return inString;
+      return code >= 0x20 && code < 0x30 ? afterEscape : ground;
+    case inControlSequence:
+      return code >= 0x40 && code < 0x7f ? ground : inControlSequence;
+    case inString:
+      return code === 0x07 || code === 0x9c ? ground : inString;
+    default:
+      if (code === 0x9b) return inControlSequence;
+      return [0x90, 0x98, 0x9d, 0x9e, 0x9f].includes(code) ? inString : ground;
+  }
+}
+
+// The characters that the terminal prints in a cell each, moving the cursor on as printing does:
+// ASCII's printable ones and CP 866's upper half. Any other but CR and LF may move the cursor
+// anywhere or change a mode.
+const printsInACell = new Uint8Array(0x10000);
+for (let code = 0x20; code < 0x7f; code += 1) printsInACell[code] = 1;
+for (let byte = 0x80; byte < 0x100; byte += 1) printsInACell[cp866Characters.charCodeAt(byte)] = 1;
 
 /**
  * The terminal (xterm.js's Terminal, or its headless one), shared by the runs. Texts are given to
  * it a part at a time, the next once it has taken the last, so that the page knows how far the
  * screen is behind what was written (caughtUp()), and a reset drops what it would erase unseen:
  * nothing written by a run before a reset shows after it. A new width waits for the parts before it.
+ *
+ * Rows that would scroll out of the scrollback before the screen shows them are not drawn at all
+ * (see trim()), as a terminal that jumps when output comes faster than it draws: the screen and
+ * its scrollback end exactly as if every row had been drawn.
  */
 class TerminalScreen {
   constructor(terminal) {
@@ -67,6 +105,10 @@ class TerminalScreen {
     this.writing = false;  // a part given to the terminal and not yet taken
     this.behind = 0;  // the characters written and not yet taken by the terminal
     this.waiters = [];  // caughtUp()'s: { limit, resolve }
+    this.written = 0;  // the characters written so far, which places each text in the queue
+    this.columns = terminal.cols;  // the width once the terminal has taken the queue
+    this.plain = null;  // the run of plain text at the queue's end (see scan())
+    this.escape = ground;  // where the text written so far leaves an escape sequence
   }
 
   /**
@@ -74,10 +116,123 @@ class TerminalScreen {
    * keys only between writes: a long text is written in parts, each taken in a few milliseconds.
    */
   write(text) {
+    this.scan(text);
     this.behind += text.length;
     for (let at = 0; at < text.length; at += writePart) {
-      this.put({ text: text.slice(at, at + writePart) });
+      this.queue.push({ text: text.slice(at, at + writePart), at: this.written + at });
     }
+    this.written += text.length;
+    this.trim();
+    this.next();
+  }
+
+  /**
+   * Follows the cursor through the text written last. `plain` holds the run of text at the end of
+   * all written so far that only prints in cells and ends lines with CR and LF: where it starts
+   * (`from`); the rows it has moved down by (`rows`, at least: a row's wrap counts once the
+   * column is known); the cursor's column since its first CR (`column`, -1 before it); and, in
+   * `cuts`, the places where a row begins at its first cell (after a CR, or where a full row
+   * wraps) with the rows moved down by before each, as pairs, the first at `head`.
+   */
+  scan(text) {
+    const columns = this.columns;
+    let run = this.plain;
+    let { escape } = this;
+    for (let index = 0; index < text.length; index += 1) {
+      const code = text.charCodeAt(index);
+      if (escape !== ground) {
+        escape = escapeAfter(escape, code);
+        continue;
+      }
+      const plain = code === 0x0d || code === 0x0a || printsInACell[code] === 1;
+      if (!plain) {
+        run = null;
+        escape = escapeAfter(ground, code);
+        continue;
+      }
+      if (!run) run = { from: this.written + index, rows: 0, column: -1, cuts: [], head: 0 };
+      if (code === 0x0d) {
+        run.column = 0;
+        run.cuts.push(this.written + index + 1, run.rows);
+      } else if (code === 0x0a) {
+        run.rows += 1;
+        // A line feed at a full row's end leaves the cursor in its last cell.
+        if (run.column === columns) run.column = columns - 1;
+      } else if (run.column >= 0) {
+        if (run.column === columns) {
+          run.rows += 1;
+          run.column = 0;
+          run.cuts.push(this.written + index, run.rows);
+        }
+        run.column += 1;
+      }
+    }
+    this.plain = run;
+    this.escape = escape;
+  }
+
+  /**
+   * Drops the plain text queued before a row that has a full scrollback and two screens of rows
+   * after it, and ends what is left before it with a CR. Once the terminal takes the rows after
+   * that one, everything on it before them has scrolled out of the scrollback: rows the plain
+   * text drew, or any the cursor had below it. Plain text changes no mode and moves the cursor
+   * only down and along a row, so the screen, its scrollback and the cursor end as they would.
+   * Not while the screen is scrolled back: what is drawn would move under the reader's eyes.
+   */
+  trim() {
+    const run = this.plain;
+    const { scrollback } = this.terminal.options;
+    if (!run || !(scrollback >= 0)) return;
+    const buffer = this.terminal.buffer?.active;
+    if (buffer && buffer.viewportY !== buffer.baseY) return;
+    const enough = scrollback + 2 * this.terminal.rows + 2;
+    let cut = -1;
+    while (run.head < run.cuts.length && run.rows - run.cuts[run.head + 1] >= enough) {
+      cut = run.cuts[run.head];
+      run.head += 2;
+    }
+    if (run.head > 65536) {
+      run.cuts = run.cuts.slice(run.head);
+      run.head = 0;
+    }
+    const first = this.queue.find((item) => item.at !== undefined);
+    if (cut < 0 || !first) return;
+    const from = Math.max(run.from, first.at);
+    if (from >= cut) return;
+    // The queue in order: what comes before `from`, one CR, what comes from `cut` on. A CR that
+    // an earlier trim put just before `from` serves again.
+    const kept = [];
+    let dropped = 0;
+    let placed = false;
+    const placeCR = () => {
+      if (placed) return;
+      placed = true;
+      const last = kept.at(-1);
+      if (last?.at === undefined && last?.text === '\r') return;
+      kept.push({ text: '\r' });
+      dropped -= 1;
+    };
+    for (const item of this.queue) {
+      const end = item.at === undefined ? -Infinity : item.at + item.text.length;
+      if (end <= from) {
+        kept.push(item);
+      } else if (item.at >= cut) {
+        placeCR();
+        kept.push(item);
+      } else {
+        if (item.at < from) kept.push({ text: item.text.slice(0, from - item.at), at: item.at });
+        dropped += Math.min(end, cut) - Math.max(item.at, from);
+        if (end > cut) {
+          placeCR();
+          kept.push({ text: item.text.slice(cut - item.at), at: cut });
+        }
+      }
+    }
+    placeCR();
+    this.queue = kept;
+    this.behind -= dropped;
+    run.from = cut;
+    this.release();
   }
 
   /**
@@ -89,14 +244,17 @@ class TerminalScreen {
     const dropped = this.queue.filter((item) => item.text !== undefined);
     this.queue = this.queue.filter((item) => item.text === undefined);
     for (const item of dropped) this.behind -= item.text.length;
+    this.plain = null;
+    this.escape = ground;
     this.put({ reset: true });
     this.release();
   }
 
   resize(columns) {
+    this.columns = columns;
+    this.plain = null;
     this.put({ columns });
   }
-
   /** A promise that resolves once the terminal is at most `limit` characters behind. */
   caughtUp(limit) {
     if (this.behind <= limit) return Promise.resolve();

@@ -3,11 +3,18 @@
 // web/run.js's TerminalScreen over a terminal that takes each write later, when the test says, as
 // xterm.js does: a long text reaches it in parts, one at a time and in order; how far it is behind
 // is known, and a wait for it to catch up ends when it has; a reset drops the texts not yet given
-// to it, never one it was given, and a new width waits for the parts before it.
+// to it, never one it was given, and a new width waits for the parts before it. Then, by generation
+// against xterm.js's headless terminal: whatever is written, the rows that the screen leaves out
+// (those that would scroll out of the scrollback unseen) change nothing of the screen, its
+// scrollback or its cursor, and leaving them out happens when it can.
 //
-//   node tests/web/terminal-screen-test.js
+//   node tests/web/terminal-screen-test.js [--seed=N] [--count=N]
 'use strict';
+const { Terminal } = require('@xterm/headless');
 const { TerminalScreen } = require('../../web/run.js');
+
+const option = (name, fallback) => Number(process.argv.slice(2)
+  .find((arg) => arg.startsWith(`--${name}=`))?.slice(name.length + 3) ?? fallback);
 
 /** A terminal whose writes are taken only by take(): the calls it got, in order. */
 function laterTerminal() {
@@ -80,11 +87,120 @@ async function main() {
       ['write 16384 o', 'reset', 'write 1 n']);
     expect('a reset: behind at the end, and the wait', [screen.behind, waited], [0, true]);
   }
+  await generated(option('seed', 20261216), option('count', 300));
   if (failures.length) {
     for (const failure of failures) console.error(`terminal-screen-test.js: ${failure}`);
     process.exit(1);
   }
   console.log('terminal-screen-test.js: passed');
+}
+
+/** A small seeded generator (mulberry32). */
+function generator(seed) {
+  let state = seed >>> 0;
+  const next = () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  const below = (n) => Math.floor(next() * n);
+  return { below, pick: (items) => items[below(items.length)] };
+}
+
+/** Texts as the runs write them: lines of CP 866, long lines, an echo's escapes, bare LFs. */
+function texts(random) {
+  const letters = 'abc 0123456789:Выбор-йэлементмассива─│░';
+  const line = (length) => Array.from({ length }, () => random.pick(letters)).join('');
+  const pieces = [];
+  const count = 1 + random.below(40);
+  for (let piece = 0; piece < count; piece += 1) {
+    const kind = random.below(20);
+    if (kind < 10) {
+      // Lines that end in CR LF, of any length up to a few rows.
+      const lines = Array.from({ length: 1 + random.below(60) }, () =>
+        `${line(random.below(random.below(4) === 0 ? 200 : 30))}\r\n`);
+      pieces.push(lines.join(''));
+    } else if (kind < 12) {
+      pieces.push(line(random.below(400)));  // a prompt, or a long unfinished line
+    } else if (kind < 14) {
+      pieces.push(random.pick(['\r', '\n', '\r\n', '\n\n', '\r\r']));
+    } else if (kind < 16) {
+      pieces.push(random.pick(['\x1b[2A', '\x1b[1B', '\x1b[5G', '\x1b[J', '\x1b[K', '\b', '\t',
+        '\x1b[3A\x1b[10Gxy', '\x07']));
+    } else if (kind < 17) {
+      pieces.push({ columns: random.pick([10, 17, 40, 80]) });
+    } else {
+      // Many short lines at once, as a long paste's echo and prompts.
+      pieces.push(Array.from({ length: 100 + random.below(400) }, (_, index) =>
+        `${index % 7}-й:${line(random.below(6))}\r\n`).join(''));
+    }
+  }
+  return pieces;
+}
+
+/** Everything the terminal holds: its rows (and which continue the one before), its cursor. */
+function held(terminal) {
+  const buffer = terminal.buffer.active;
+  const rows = [];
+  for (let row = 0; row < buffer.length; row += 1) {
+    const line = buffer.getLine(row);
+    rows.push(`${line.isWrapped ? '+' : ' '}${line.translateToString(true)}`);
+  }
+  return { rows, cursor: [buffer.cursorX, buffer.cursorY], base: buffer.baseY,
+    viewport: buffer.viewportY, columns: terminal.cols };
+}
+
+const written = (terminal, text) => new Promise((resolve) => terminal.write(text, resolve));
+
+async function generated(seed, count) {
+  let trimmed = 0;
+  for (let sequence = 0; sequence < count; sequence += 1) {
+    const random = generator(seed + sequence);
+    const options = { cols: random.pick([10, 20, 80]), rows: random.pick([3, 5, 24]),
+      scrollback: random.pick([0, 5, 30, 200]), allowProposedApi: true };
+    const pieces = texts(random);
+    // Every text written straight to one terminal; through a TerminalScreen to the other, all at
+    // once, so that the screen has a long queue to leave rows out of.
+    const direct = new Terminal(options);
+    for (const piece of pieces) {
+      if (typeof piece === 'string') await written(direct, piece);
+      else direct.resize(piece.columns, direct.rows);
+    }
+    const terminal = new Terminal(options);
+    const screen = new TerminalScreen(terminal);
+    let writtenLength = 0;
+    for (const piece of pieces) {
+      if (typeof piece === 'string') {
+        screen.write(piece);
+        writtenLength += piece.length;
+      } else {
+        screen.resize(piece.columns);
+      }
+    }
+    let taken = 0;
+    const write = terminal.write.bind(terminal);
+    terminal.write = (text, done) => {
+      taken += text.length;
+      write(text, done);
+    };
+    await screen.caughtUp(0);
+    await written(terminal, '');
+    if (taken < writtenLength) trimmed += 1;
+    const [expected, actual] = [held(direct), held(terminal)];
+    if (JSON.stringify(actual) !== JSON.stringify(expected)) {
+      failures.push(`sequence ${seed + sequence} (replay: --seed=${seed + sequence} --count=1): ` +
+        `the screen differs from the terminal's own:\n${JSON.stringify(actual)}\n` +
+        `${JSON.stringify(expected)}`);
+      return;
+    }
+  }
+  // Sequences with a short scrollback and many rows written leave rows out; a change that never
+  // does would pass the comparison above.
+  if (count >= 100 && trimmed < count / 10) {
+    failures.push(`only ${trimmed} of ${count} sequences left rows out`);
+  }
 }
 
 main();
