@@ -14,8 +14,9 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const { pathToFileURL } = require('url');
-const { engines, withEngine } = require('../tests/web/browsers.js');
+const { fileURLToPath, pathToFileURL } = require('url');
+const { spawn } = require('child_process');
+const { engines, withEngine, binaries, chromiumFlags } = require('../tests/web/browsers.js');
 
 const args = process.argv.slice(2);
 const pageDir = args[0];
@@ -177,6 +178,57 @@ async function link(browser, url, engine) {
     pause: longestPause(seen.frames, seen.watchedFrom, seen.end) };
 }
 
+// Chromium with a driver attached sends the driver every event of a page, the megabyte of its
+// address in each, which takes it seconds that a user's browser does not spend. Its link is
+// measured with none: a copy of the page that logs its figures to the browser's standard error,
+// opened by a page that goes to the link.
+async function undrivenLink(url) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-link-'));
+  try {
+    const page = path.join(work, 'page');
+    fs.cpSync(fileURLToPath(new URL('.', url)), page, { recursive: true });
+    const index = path.join(page, 'index.html');
+    const report = `(${watch})(); (${function reportAtEnd() {
+      const { bench } = window;
+      const ended = () => {
+        if (bench.end === undefined) {
+          setTimeout(ended, 10);
+          return;
+        }
+        const arrived = performance.getEntriesByType('navigation')[0]?.responseEnd ?? 0;
+        console.log(`bench-link ${JSON.stringify({ ...bench, arrived })}`);
+      };
+      ended();
+    }})();`;
+    fs.writeFileSync(index, fs.readFileSync(index, 'utf8')
+      .replace('<head>', `<head>\n<script>${report}</script>`));
+    fs.writeFileSync(path.join(page, 'go.html'), '<!DOCTYPE html><script>location.href = ' +
+      `'index.html?program=palinum&input=1%0A' + '7'.repeat(1000000) + '%0A%0A';</script>`);
+    const browser = spawn(binaries.chromium(), [...chromiumFlags, '--enable-logging=stderr',
+      '--v=0', `--user-data-dir=${path.join(work, 'profile')}`,
+      pathToFileURL(path.join(page, 'go.html')).href], { stdio: ['ignore', 'ignore', 'pipe'] });
+    const seen = await new Promise((resolve, reject) => {
+      let text = '';
+      const timer = setTimeout(() =>
+        reject(new Error(`no end of the 1 MB link in ${patience / 1000} s`)), patience);
+      browser.stderr.on('data', (data) => {
+        text += data.toString('latin1');
+        const found = /bench-link (\{.*?\})"/.exec(text);
+        if (found) {
+          clearTimeout(timer);
+          resolve(JSON.parse(found[1].replace(/\\"/g, '"')));
+        }
+      });
+    });
+    browser.kill();
+    await new Promise((resolve) => { browser.on('exit', resolve); });
+    return { time: seen.end, fromPage: seen.end - seen.arrived,
+      pause: longestPause(seen.frames, seen.watchedFrom, seen.end) };
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
 async function measure(engine, url) {
   const figures = { prompt: [], paste: [], pastePause: [], link: [], linkPage: [], linkPause: [] };
   let version = '';
@@ -188,7 +240,8 @@ async function measure(engine, url) {
       const pasted = await paste(browser, url);
       figures.paste.push(pasted.time);
       figures.pastePause.push(pasted.pause);
-      const linked = await link(browser, url, engine);
+      const linked = engine === 'chromium' ? await undrivenLink(url) :
+        await link(browser, url, engine);
       figures.link.push(linked.time);
       figures.linkPage.push(linked.fromPage);
       figures.linkPause.push(linked.pause);

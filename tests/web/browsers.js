@@ -380,4 +380,4 @@ function webDriverPage(session) {
   return page;
 }
 
-module.exports = { engines, withEngine };
+module.exports = { engines, withEngine, binaries, chromiumFlags };
