@@ -602,7 +602,13 @@ const cases = {
       // entry keeps the input, and a reload replays the run.
       const long = await openPage(browser, work, `?program=palinum&input=1%0A${'7'.repeat(70000)}%0A`);
       await waitForState(long, 'exited');
-      const before = await screen(long);
+      // The screen may still be taking the run's last rows when the program has exited.
+      const before = await waitFor('the screen should settle', async () => {
+        const first = await screen(long);
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        const second = await screen(long);
+        return { ok: first === second, value: second, shown: second.slice(-300) };
+      });
       await waitFor('a long address should be put aside', async () => {
         const [href, kept] = await long.evaluate(() => [location.href, history.state?.input]);
         return { ok: href.endsWith('?program=palinum') && kept === `1\n${'7'.repeat(70000)}\n`,
@@ -615,7 +621,7 @@ const cases = {
           document.getElementById('status').dataset.state === 'exited').catch(() => false);
         return { ok: again, value: true, shown: 'not yet' };
       });
-      if (await screen(long) !== before) fail('the reload of a long link shows another run');
+      await waitForScreen(long, before);
     });
   },
 

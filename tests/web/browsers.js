@@ -297,13 +297,17 @@ function webDriverPage(session) {
   const atStart = [];
   const page = {
     async goto(url) {
-      await session('POST', '/url', { url });
       // Nothing runs in the window until it shows the new document, loaded: a document left from
-      // before (a window is used again) must never be read for it.
-      const wanted = new URL(url).href;
-      await waitUntil(`${url} should be loaded`, () => evaluate(() =>
-        [window.location.href, document.readyState]).then(([href, readyState]) =>
-        href === wanted && readyState === 'complete'));
+      // before (a window is used again) must never be read for it. The old one is marked, as the
+      // new one's address may be its own by then (a page may replace it at once).
+      // (about:blank, which the window opens with, may be kept as the same document.)
+      const blank = url === 'about:blank';
+      if (!blank) await evaluate(() => { window.leftBehind = true; }).catch(() => {});
+      await session('POST', '/url', { url });
+      await waitUntil(`${url.slice(0, 200)} should be loaded`, () => evaluate(() =>
+        [window.leftBehind, window.location.href, document.readyState])
+        .then(([left, href, readyState]) => readyState === 'complete' &&
+          (blank ? href === url : left !== true)));
       await evaluate(watchErrors);
       for (const fn of atStart) await evaluate(fn);
     },
