@@ -141,11 +141,10 @@ async function measure(workload) {
   const wall = performance.now();
   run.paste(text);
   // Done when the program has ended, or waits for a line that no paste gives, and the screen has
-  // taken every text.
+  // taken every text (no task is left: the run's writes wait for one).
   const settled = () => (['exited', 'failed'].includes(run.state) ||
     (['waiting', 'waiting-enter'].includes(run.state) && run.input.queue.length === 0 &&
-      run.input.input.empty())) && tasks.idle() && run.writer.pieces.length === 0 &&
-    screen.behind === 0;
+      run.input.input.empty())) && tasks.idle() && screen.behind === 0;
   while (!settled()) await new Promise(setImmediate);
   const used = process.cpuUsage(cpu);
   const result = { cpu: (used.user + used.system) / 1000, wall: performance.now() - wall,
