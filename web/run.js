@@ -4,7 +4,7 @@
 // taken, no read answered, no byte of it reaches the screen, no task of it runs, and the program,
 // its read never answered, does no more. The terminal, the program's loader and the scheduler are
 // passed in, so that Node runs it against xterm.js's headless terminal (tests/web/generated-test.js).
-/* global LineInput, startProgram, takesKeys, nextRunState, joinBytes */
+/* global LineInput, startProgram, takesKeys, nextRunState */
 /* exported pageScheduler, RunScheduler, TerminalScreen, ScreenWriter, Run */
 'use strict';
 
@@ -145,13 +145,17 @@ class TerminalScreen {
  * later. xterm.js takes one large write far faster than thousands of small ones (a pasted 255 x 255
  * matrix makes about 200,000 statements); the program still writes every statement as it ends.
  * The program's bytes are decoded here: CP 866 has one character per byte, so the pieces decode
- * alike apart or together.
+ * alike apart or together. They are gathered in one buffer and decoded once for all the
+ * statements between two texts of the echo: a decoder call and an array kept for each statement
+ * cost more than the statement's own few bytes.
  */
 class ScreenWriter {
   constructor(screen, scheduler) {
     this.screen = screen;
     this.scheduler = scheduler;
-    this.pieces = [];  // texts, and the program's bytes
+    this.texts = [];  // the texts to write, the echo's and the program's decoded
+    this.bytes = new Uint8Array(65536);  // the program's bytes after the last text
+    this.used = 0;  // how many of this.bytes are in use
     this.decoder = new TextDecoder('ibm866');
     this.stopped = false;
   }
@@ -172,30 +176,41 @@ class ScreenWriter {
 
   add(piece) {
     if (this.stopped) return;
-    if (this.pieces.length === 0) this.scheduler.later(() => this.flush());
-    this.pieces.push(piece);
+    if (this.texts.length === 0 && this.used === 0) this.scheduler.later(() => this.flush());
+    if (typeof piece === 'string') {
+      this.decodeBytes();
+      this.texts.push(piece);
+      return;
+    }
+    if (this.used + piece.length > this.bytes.length) {
+      const bytes = new Uint8Array(Math.max(2 * this.bytes.length, this.used + piece.length));
+      bytes.set(this.bytes.subarray(0, this.used));
+      this.bytes = bytes;
+    }
+    // A byte at a time: most statements are a few bytes, for which set() costs more.
+    for (let at = 0; at < piece.length; at += 1) this.bytes[this.used + at] = piece[at];
+    this.used += piece.length;
+  }
+
+  /** The program's bytes gathered so far, decoded, after the texts. */
+  decodeBytes() {
+    if (this.used === 0) return;
+    this.texts.push(this.decoder.decode(this.bytes.subarray(0, this.used)));
+    this.used = 0;
   }
 
   flush() {
-    if (this.pieces.length === 0) return;
-    const texts = [];
-    let bytes = [];
-    for (const piece of [...this.pieces, '']) {
-      if (typeof piece !== 'string') {
-        bytes.push(piece);
-        continue;
-      }
-      if (bytes.length) texts.push(this.decoder.decode(joinBytes(bytes)));
-      bytes = [];
-      texts.push(piece);
-    }
-    this.pieces = [];
-    this.screen.write(texts.join(''));
+    this.decodeBytes();
+    if (this.texts.length === 0) return;
+    const text = this.texts.length === 1 ? this.texts[0] : this.texts.join('');
+    this.texts = [];
+    this.screen.write(text);
   }
 
   stop() {
     this.stopped = true;
-    this.pieces = [];
+    this.texts = [];
+    this.used = 0;
   }
 }
 
