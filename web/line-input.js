@@ -19,6 +19,8 @@ if (typeof module === 'object') {
     require('./echo.js'), require('./input-queue.js'));
 }
 
+const noLine = new Uint8Array(0);
+
 // How long the program runs on reads answered at once before one waits for the next task.
 const sliceLength = 40;
 
@@ -35,13 +37,15 @@ class LineInput {
    *   program's text), 'resize' (a new width).
    */
   constructor({ echo, scheduler, width = 80, waiting = () => {}, given = () => {},
-    mode = () => {}, trace = () => {} }) {
+    mode = () => {}, trace }) {
     this.echo = echo;
     this.scheduler = scheduler;
     this.onWaiting = waiting;
     this.onGiven = given;
     this.onMode = mode;
-    this.trace = trace;
+    // Without a trace, the texts it would take are not cut out: a pasted matrix makes 65,000.
+    this.tracing = trace !== undefined;
+    this.trace = trace ?? (() => {});
     this.editor = new LineEditor();
     this.screen = new Echo(cp866Characters, width);
     this.input = new InputQueue();
@@ -105,7 +109,7 @@ class LineInput {
    * gives where the rest starts.
    */
   pastePart(text, at) {
-    if (this.editor.line.length === 0 && text[at] === '\x1a') {
+    if (this.editor.length === 0 && text[at] === '\x1a') {
       this.trace('paste', text.slice(at));
       this.apply({ ended: '^Z' });
       return text.length;
@@ -114,8 +118,8 @@ class LineInput {
     let end = at;
     while (end < stop && text[end] !== '\n' && text[end] !== '\r') end += 1;
     const next = end === stop ? end : end + (text.startsWith('\r\n', end) ? 2 : 1);
-    this.trace('paste', text.slice(at, next));
-    this.apply(this.editor.insert(cp866Encode(text.slice(at, end))));
+    if (this.tracing) this.trace('paste', text.slice(at, next));
+    this.apply(this.editor.insert(cp866Encode(text, at, end)));
     if (end < stop) this.apply(this.editor.enter());
     return next;
   }
@@ -160,7 +164,9 @@ class LineInput {
    */
   outputAround(shown) {
     this.trace('output', shown);
-    return this.screen.output(shown, this.editor.line, this.editor.cursor);
+    // Most of the program's text comes with no line being edited: no view of it is made then.
+    const { editor } = this;
+    return this.screen.output(shown, editor.length > 0 ? editor.line : noLine, editor.cursor);
   }
 
   /** The same as one text: the program's text with the echoes around it. */
@@ -186,7 +192,7 @@ class LineInput {
 
   /** The number of bytes of input given so far, for a size limit. */
   typedLength() {
-    return this.input.typedLength(this.editor.line.length);
+    return this.input.typedLength(this.editor.length);
   }
 
   flush() {
