@@ -28,9 +28,11 @@ class InputQueue {
 
   /** A line handed (its bytes, no line end): it waits to be read after those before it. */
   hand(line) {
+    // A loop copies the few bytes of most lines faster than set().
     const handed = new Uint8Array(line.length + lineEnd.length);
-    handed.set(line);
-    handed.set(lineEnd, line.length);
+    for (let at = 0; at < line.length; at += 1) handed[at] = line[at];
+    handed[line.length] = lineEnd[0];
+    handed[line.length + 1] = lineEnd[1];
     this.handed.push(handed);
     this.given.push(line);
     this.givenBytes += line.length + 1;

@@ -53,6 +53,8 @@ function splitKeys(data) {
   return keys;
 }
 
+const noLine = new Uint8Array(0);
+
 const isBlank = (byte) => byte === space || byte === tab;
 
 /**
@@ -74,7 +76,7 @@ class LineEditor {
     this.overwrite = false;  // Insert: typed characters replace those under the cursor
     this.history = [];  // the lines handed, for Up and Down
     this.browsing = 0;  // the line of history that Up and Down show; its length for the new one
-    this.draft = new Uint8Array(0);  // the new line, kept while Up and Down show older ones
+    this.draft = noLine;  // the new line, kept while Up and Down show older ones
   }
 
   /** The line being edited: a view of its bytes, valid until the next change. */
@@ -136,10 +138,12 @@ class LineEditor {
   }
 
   enter() {
-    const handed = this.bytes.slice(0, this.length);
+    // A loop copies the few bytes of most lines faster than slice().
+    const handed = new Uint8Array(this.length);
+    for (let at = 0; at < handed.length; at += 1) handed[at] = this.bytes[at];
     this.history.push(handed);
     this.browsing = this.history.length;
-    this.draft = new Uint8Array(0);
+    this.draft = noLine;
     this.length = 0;
     this.cursor = 0;
     return { handed };

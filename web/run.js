@@ -300,10 +300,11 @@ class Run {
   show(bytes) {
     if (bytes.length === 0) return;
     this.lastShown = bytes[bytes.length - 1];
-    const [before, after] = this.input.outputAround(bytes);
-    this.writer.put(before);
+    // The echoes by index: a destructuring costs more than the rest for a statement's bytes.
+    const around = this.input.outputAround(bytes);
+    this.writer.put(around[0]);
     this.writer.put(bytes);
-    this.writer.put(after);
+    this.writer.put(around[1]);
   }
 
   keys(data) {
