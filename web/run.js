@@ -4,7 +4,7 @@
 // taken, no read answered, no byte of it reaches the screen, no task of it runs, and the program,
 // its read never answered, does no more. The terminal, the program's loader and the scheduler are
 // passed in, so that Node runs it against xterm.js's headless terminal (tests/web/generated-test.js).
-/* global LineInput, startProgram, takesKeys, nextRunState */
+/* global LineInput, startProgram, takesKeys, nextRunState, cp866Characters */
 /* exported pageScheduler, RunScheduler, TerminalScreen, ScreenWriter, Run */
 'use strict';
 
@@ -145,18 +145,23 @@ class TerminalScreen {
  * later. xterm.js takes one large write far faster than thousands of small ones (a pasted 255 x 255
  * matrix makes about 200,000 statements); the program still writes every statement as it ends.
  * The program's bytes are decoded here: CP 866 has one character per byte, so the pieces decode
- * alike apart or together. They are gathered in one buffer and decoded once for all the
- * statements between two texts of the echo: a decoder call and an array kept for each statement
- * cost more than the statement's own few bytes.
+ * alike apart or together. They are gathered in one buffer, as the UTF-16 code of each byte's
+ * character, and decoded once for all the statements between two texts of the echo: a decoder call
+ * and an array kept for each statement cost more than the statement's own few bytes, and browsers
+ * decode UTF-16 far faster than CP 866.
  */
+// The UTF-16 code of each byte's character in CP 866, and the byte order of a Uint16Array here.
+const cp866Units = Uint16Array.from({ length: 256 }, (_, byte) => cp866Characters.charCodeAt(byte));
+const littleEndian = new Uint8Array(Uint16Array.of(1).buffer)[0] === 1;
+
 class ScreenWriter {
   constructor(screen, scheduler) {
     this.screen = screen;
     this.scheduler = scheduler;
     this.texts = [];  // the texts to write, the echo's and the program's decoded
-    this.bytes = new Uint8Array(65536);  // the program's bytes after the last text
-    this.used = 0;  // how many of this.bytes are in use
-    this.decoder = new TextDecoder('ibm866');
+    this.units = new Uint16Array(65536);  // the program's characters after the last text
+    this.used = 0;  // how many of this.units are in use
+    this.decoder = new TextDecoder(littleEndian ? 'utf-16le' : 'utf-16be');
     this.stopped = false;
   }
 
@@ -182,20 +187,19 @@ class ScreenWriter {
       this.texts.push(piece);
       return;
     }
-    if (this.used + piece.length > this.bytes.length) {
-      const bytes = new Uint8Array(Math.max(2 * this.bytes.length, this.used + piece.length));
-      bytes.set(this.bytes.subarray(0, this.used));
-      this.bytes = bytes;
+    if (this.used + piece.length > this.units.length) {
+      const units = new Uint16Array(Math.max(2 * this.units.length, this.used + piece.length));
+      units.set(this.units.subarray(0, this.used));
+      this.units = units;
     }
-    // A byte at a time: most statements are a few bytes, for which set() costs more.
-    for (let at = 0; at < piece.length; at += 1) this.bytes[this.used + at] = piece[at];
+    for (let at = 0; at < piece.length; at += 1) this.units[this.used + at] = cp866Units[piece[at]];
     this.used += piece.length;
   }
 
   /** The program's bytes gathered so far, decoded, after the texts. */
   decodeBytes() {
     if (this.used === 0) return;
-    this.texts.push(this.decoder.decode(this.bytes.subarray(0, this.used)));
+    this.texts.push(this.decoder.decode(this.units.subarray(0, this.used)));
     this.used = 0;
   }
 
