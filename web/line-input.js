@@ -23,6 +23,11 @@ const noLine = new Uint8Array(0);
 
 // How long the program runs on reads answered at once before one waits for the next task.
 const sliceLength = 40;
+// The clock is looked at once every so many reads answered at once, and every so many characters
+// of a paste: a look costs a browser about as much as a short line's own work, and a pasted matrix
+// makes 65,000 of them. A pause comes so much later than its time, a fraction of a millisecond.
+const readsPerLook = 16;
+const pastedPerLook = 1024;
 
 class LineInput {
   /**
@@ -53,6 +58,7 @@ class LineInput {
     this.queue = [];  // keys and pastes not yet taken: a long paste is taken a part at a time
     this.shown = '';  // echo collected while keys are taken, shown once they all are
     this.sliceStart = 0;  // when the reads served without a pause began (see serve)
+    this.readsUnlooked = 0;  // reads answered at once since the clock was looked at
     this.stopped = false;
   }
 
@@ -89,8 +95,12 @@ class LineInput {
           if (!this.input.ended) this.apply(this.editor.key(key, cp866Encode));
         }
       } else {
-        while (item.at < item.paste.length && !this.input.ended &&
-          this.scheduler.now() <= until) {
+        let looked = item.at;
+        while (item.at < item.paste.length && !this.input.ended) {
+          if (item.at - looked >= pastedPerLook) {
+            if (this.scheduler.now() > until) break;
+            looked = item.at;
+          }
           item.at = this.pastePart(item.paste, item.at);
         }
         if (item.at < item.paste.length && !this.input.ended) {
@@ -218,8 +228,11 @@ class LineInput {
    * null when it must wait, for a line or for the screen (see serve), and then read() is asked.
    */
   readNow(size) {
-    if (this.stopped || this.pending || this.scheduler.now() - this.sliceStart >= sliceLength) {
-      return null;
+    if (this.stopped || this.pending) return null;
+    this.readsUnlooked += 1;
+    if (this.readsUnlooked >= readsPerLook) {
+      this.readsUnlooked = 0;
+      if (this.scheduler.now() - this.sliceStart >= sliceLength) return null;
     }
     this.replayNext();
     return this.input.take(size);
