@@ -53,8 +53,7 @@ const workloads = {
 function scheduler() {
   let time = 0;
   const pending = new Set();
-  return {
-    now: {
+  const clock = {
       real: () => performance.now(),
       frozen: () => time,
       // Each look moves it: a paste and the reads pause part of the way, as in a browser.
@@ -62,7 +61,13 @@ function scheduler() {
         time += 0.01;
         return time;
       },
-    }[clockKind],
+    }[clockKind];
+  const tasks = {
+    looks: 0,  // how often the run looked at the clock
+    now: () => {
+      tasks.looks += 1;
+      return clock();
+    },
     later(task, ms = 0) {
       const run = () => {
         pending.delete(id);
@@ -80,6 +85,7 @@ function scheduler() {
     },
     idle: () => pending.size === 0,
   };
+  return tasks;
 }
 
 /** A terminal of TerminalScreen's kind: xterm.js's headless one, or one that takes all at once. */
@@ -137,6 +143,7 @@ async function measure(workload) {
   run.start();
   while (!asked) await new Promise(setImmediate);
   const text = workload.paste();
+  tasks.looks = 0;
   const cpu = process.cpuUsage();
   const wall = performance.now();
   run.paste(text);
@@ -148,7 +155,7 @@ async function measure(workload) {
   while (!settled()) await new Promise(setImmediate);
   const used = process.cpuUsage(cpu);
   const result = { cpu: (used.user + used.system) / 1000, wall: performance.now() - wall,
-    state: run.state };
+    state: run.state, looks: tasks.looks };
   run.stop();
   if (streams) {
     Object.assign(result, { written: streams.written.digest('hex'),
@@ -172,7 +179,7 @@ async function main() {
     const wall = results.map((result) => result.wall);
     console.log(`${name}: CPU ${median(cpu).toFixed(0)} ms (${sorted(cpu)[0].toFixed(0)}..` +
       `${sorted(cpu)[cpu.length - 1].toFixed(0)}), wall ${median(wall).toFixed(0)} ms, ` +
-      `ends ${results[0].state}`);
+      `${results[0].looks} looks at the clock, ends ${results[0].state}`);
     if (record) {
       for (const result of results) {
         console.log(`  terminal ${result.writtenLength} characters ${result.written}\n` +
