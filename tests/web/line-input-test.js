@@ -160,8 +160,24 @@ const bytesTable = [
     '42\r\n', '42\r\n'],
 ];
 
+// A text as the screen's rows show it at width 10.
+const rows = (text) => text.match(/.{1,10}/g).join('\n');
+// Lines longer than the first room the line input makes for a line and its echo.
+const digits = '1234567890'.repeat(30);
+const letters = 'abcdefghij'.repeat(30);
+
 // Editing keys -> the line read (without its CR LF) and the screen; width 10 makes lines wrap.
 const editTable = [
+  ['A long line grown by a second paste, edited in its middle (a TAB), overwritten at its end',
+    [{ paste: digits }, { paste: digits }, { keys: `${home}${right.repeat(20)}X\t${end}${insert}` },
+      { keys: `${left}${left}YZW${insert}\x01\r` }],
+    `${digits.slice(0, 20)}X\t${(digits + digits).slice(20, -2)}YZW\x01`,
+    rows(`${digits.slice(0, 20)}X       ${(digits + digits).slice(20, -2)}YZW^A`)],
+  ['A long line of bytes shown in several cells each', [{ paste: '\t\x01'.repeat(150) },
+    { keys: '\r' }], '\t\x01'.repeat(150), Array(150).fill('        ^A').join('\n')],
+  ['A long line brought back after a short one, its first byte deleted',
+    [{ paste: `${letters}\n` }, { keys: `1\r${up}${up}${home}${del}\r` }],
+    `${letters}\r\n1\r\n${letters.slice(1)}`, `${rows(letters)}\n1\n${rows(letters.slice(1))}`],
   ['Left, then a digit goes before the last', [{ keys: `12${left}9\r` }], '192', '192'],
   ['Home, then a sign goes first', [{ keys: `345${home}-\r` }], '-345', '-345'],
   ['Delete takes the character under the cursor', [{ keys: `abc${left}${left}${del}\r` }],
