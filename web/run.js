@@ -167,7 +167,11 @@ class ScreenWriter {
 
   /** A text of the echo, or the program's bytes. */
   put(textOrBytes) {
-    if (textOrBytes.length > 0) this.add(textOrBytes);
+    if (textOrBytes.length === 0 || this.stopped) return;
+    if (this.texts.length === 0 && this.used === 0) this.scheduler.later(() => this.flush());
+    // Each kind by a function of its own, which the engine then compiles for that kind alone.
+    if (typeof textOrBytes === 'string') this.addText(textOrBytes);
+    else this.addBytes(textOrBytes);
   }
 
   /**
@@ -179,21 +183,21 @@ class ScreenWriter {
     this.screen.resize(columns);
   }
 
-  add(piece) {
-    if (this.stopped) return;
-    if (this.texts.length === 0 && this.used === 0) this.scheduler.later(() => this.flush());
-    if (typeof piece === 'string') {
-      this.decodeBytes();
-      this.texts.push(piece);
-      return;
+  addText(text) {
+    this.decodeBytes();
+    this.texts.push(text);
+  }
+
+  addBytes(bytes) {
+    const used = this.used;
+    if (used + bytes.length > this.units.length) {
+      const grown = new Uint16Array(Math.max(2 * this.units.length, used + bytes.length));
+      grown.set(this.units.subarray(0, used));
+      this.units = grown;
     }
-    if (this.used + piece.length > this.units.length) {
-      const units = new Uint16Array(Math.max(2 * this.units.length, this.used + piece.length));
-      units.set(this.units.subarray(0, this.used));
-      this.units = units;
-    }
-    for (let at = 0; at < piece.length; at += 1) this.units[this.used + at] = cp866Units[piece[at]];
-    this.used += piece.length;
+    const { units } = this;
+    for (let at = 0; at < bytes.length; at += 1) units[used + at] = cp866Units[bytes[at]];
+    this.used = used + bytes.length;
   }
 
   /** The program's bytes gathered so far, decoded, after the texts. */
