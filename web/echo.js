@@ -52,11 +52,25 @@ class Echo {
     this.newLine();
   }
 
-  /** Where the cursor stands after the screen printed the logical line up to cell `place`. */
-  after(place) {
+  /**
+   * Where the cursor stands after the screen printed the logical line up to cell `place`: its
+   * row (rowAfter) and column (xAfter). Two numbers, not an object: the program's every statement
+   * moves the line after it.
+   */
+  rowAfter(place) {
     const { width } = this;
-    return place > 0 && place % width === 0 ? { row: place / width - 1, x: width } :
-      { row: Math.floor(place / width), x: place % width };
+    return place > 0 && place % width === 0 ? place / width - 1 : Math.floor(place / width);
+  }
+
+  xAfter(place) {
+    const { width } = this;
+    return place > 0 && place % width === 0 ? width : place % width;
+  }
+
+  /** The cursor stands after cell `place`, the screen's printing has put it there. */
+  standAfter(place) {
+    this.row = this.rowAfter(place);
+    this.x = this.xAfter(place);
   }
 
   /** The character shown in a cell of the logical line, before the line's end. */
@@ -93,14 +107,14 @@ class Echo {
    * the logical line (see above).
    */
   moveTo(place) {
-    const to = this.after(place);
-    const { row, x } = this.at;
-    if (row === to.row && x === to.x) return '';
-    this.at = to;
-    if (to.x === this.width) {
-      return `${vertical(row, to.row)}\x1b[${to.x}G${this.cell(place - 1)}`;
-    }
-    return `${vertical(row, to.row)}\x1b[${to.x + 1}G`;
+    const row = this.rowAfter(place);
+    const x = this.xAfter(place);
+    if (row === this.row && x === this.x) return '';
+    const from = this.row;
+    this.row = row;
+    this.x = x;
+    if (x === this.width) return `${vertical(from, row)}\x1b[${x}G${this.cell(place - 1)}`;
+    return `${vertical(from, row)}\x1b[${x + 1}G`;
   }
 
   /**
@@ -135,7 +149,7 @@ class Echo {
     this.cellCount = place - promptCells;
     if (place > start) {
       echo += this.text(start - promptCells, place - promptCells);
-      this.at = this.after(place);
+      this.standAfter(place);
     }
     if (oldEnd > place) echo += '\x1b[J';
     return echo + this.moveTo(this.places[cursor]);
@@ -187,7 +201,8 @@ class Echo {
     this.clearLine();
     // The cursor: its row, counted from the prompt's first row, and its column, which is the
     // width when a row was just filled and the next character goes to the next row.
-    this.at = { row: 0, x: 0 };
+    this.row = 0;
+    this.x = 0;
   }
 
   /**
@@ -201,20 +216,20 @@ class Echo {
     let lineBreak = shown.length - 1;
     while (lineBreak >= 0 && !isLineBreak(shown[lineBreak])) lineBreak -= 1;
     if (lineBreak >= 0) {
-      this.prompt = [];
+      this.prompt.length = 0;
       this.promptCells = 0;
       this.promptLast = '';
     }
-    // The caller's bytes are kept as they are, not copied: a program's are not changed after.
-    const tail = lineBreak < 0 ? shown : shown.slice(lineBreak + 1);
-    if (tail.length > 0) {
+    if (lineBreak < shown.length - 1) {
+      // The caller's bytes are kept as they are, not copied: a program's are not changed after.
+      const tail = lineBreak < 0 ? shown : shown.slice(lineBreak + 1);
       this.prompt.push(tail);
       this.promptCells += tail.length;
       const last = tail[tail.length - 1];
       this.promptLast = typeof last === 'string' ? last : this.characters[last];
     }
     this.clearLine();
-    this.at = this.after(this.promptCells);
+    this.standAfter(this.promptCells);
     return line.length > 0 ? [before, this.edited(line, 0, cursor)] : noEcho;
   }
 
@@ -237,13 +252,13 @@ class Echo {
    * handed, the terminal rewraps itself.
    */
   resize(width, line, cursor) {
-    const before = `${vertical(this.at.row, 0)}\r\x1b[J`;
+    const before = `${vertical(this.row, 0)}\r\x1b[J`;
     this.width = width;
     const prompt = this.prompt.map((piece) => (typeof piece === 'string' ? piece :
       Array.from(piece, (byte) => this.characters[byte]).join(''))).join('');
     this.prompt = prompt ? [prompt] : [];
     this.clearLine();
-    this.at = this.after(this.promptCells);
+    this.standAfter(this.promptCells);
     return [before, prompt + (line.length > 0 ? this.edited(line, 0, cursor) : '')];
   }
 }
