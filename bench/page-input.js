@@ -15,14 +15,14 @@
 // the page's scripts show that the program and the screen got the same streams. The clock decides
 // where a paste and the program's reads pause, and so how the echo and the program's text
 // interleave: --clock=frozen (the default with --record) stands still within a task and moves
-// 50 ms a task, so that the streams depend on the scripts alone; --clock=ticks moves 10 us at every
-// look as well, so that a paste and the reads pause part of the way as they do in a browser, and
+// 50 ms a task, so that the streams depend on the scripts alone; --clock=ticks moves --tick ms
+// (0.01 unless said) at every look as well, so that a paste and the reads pause part of the way as they do in a browser, and
 // gives the same streams as long as the scripts look at the clock as often; --clock=real is
 // performance.now().
 // Figures only: nothing here passes or fails.
 //
 //   node bench/page-input.js <web build dir> [--runs=N] [--terminal=xterm|null]
-//     [--workload=matrix|palinum] [--record] [--clock=real|frozen|ticks]
+//     [--workload=matrix|palinum] [--record] [--clock=real|frozen|ticks] [--tick=ms]
 'use strict';
 const crypto = require('crypto');
 const os = require('os');
@@ -39,6 +39,7 @@ const runs = Number(option('runs', record ? 1 : 5));
 const terminalKind = option('terminal', 'xterm');
 const clockKind = option('clock', record ? 'frozen' : 'real');
 const chosen = option('workload', '');
+const tick = Number(option('tick', 0.01));
 
 const workloads = {
   matrix: {
@@ -58,7 +59,7 @@ function scheduler() {
       frozen: () => time,
       // Each look moves it: a paste and the reads pause part of the way, as in a browser.
       ticks: () => {
-        time += 0.01;
+        time += tick;
         return time;
       },
     }[clockKind];
