@@ -196,7 +196,8 @@ class ScreenWriter {
       this.units = grown;
     }
     const { units } = this;
-    for (let at = 0; at < bytes.length; at += 1) units[used + at] = cp866Units[bytes[at]];
+    const codes = cp866Units;
+    for (let at = 0; at < bytes.length; at += 1) units[used + at] = codes[bytes[at]];
     this.used = used + bytes.length;
   }
 
