@@ -11,10 +11,12 @@ const lineEnd = [0x0d, 0x0a];
 
 class InputQueue {
   constructor() {
-    this.given = [];  // the lines handed, their bytes without a line end, for the link
-    this.givenBytes = 0;  // their bytes, a line end each
-    // The text of the first givenDecoded of them, each with LF: the link is made again as the
-    // input grows, once a task, and a long paste would decode its earlier lines every time.
+    // The lines handed, for the link: their bytes, each with LF, in the first givenBytes of
+    // `given`, one array for all, as a pasted matrix hands 65,000 lines.
+    this.given = new Uint8Array(1024);
+    this.givenBytes = 0;
+    // The text of the first givenDecoded of those bytes: the link is made again as the input
+    // grows, once a task, and a long paste would decode its earlier lines every time.
     this.givenText = '';
     this.givenDecoded = 0;
     this.handed = [];  // the lines handed and not yet read to their end, each with its CR LF
@@ -34,8 +36,15 @@ class InputQueue {
     handed[line.length] = lineEnd[0];
     handed[line.length + 1] = lineEnd[1];
     this.handed.push(handed);
-    this.given.push(line);
-    this.givenBytes += line.length + 1;
+    const end = this.givenBytes + line.length + 1;
+    if (end > this.given.length) {
+      const given = new Uint8Array(Math.max(end, 2 * this.given.length));
+      given.set(this.given.subarray(0, this.givenBytes));
+      this.given = given;
+    }
+    for (let at = 0; at < line.length; at += 1) this.given[this.givenBytes + at] = line[at];
+    this.given[end - 1] = 0x0a;
+    this.givenBytes = end;
   }
 
   /** The input ends: once the lines handed are read, every read gets nothing. */
@@ -106,11 +115,13 @@ class InputQueue {
   /**
    * The input given so far as the link to the run gives it again: each line handed with LF, the
    * input's end as Ctrl+Z, the line on screen that is not handed yet (`unfinished`, a text), and
-   * the replay's lines not yet typed.
+   * the replay's lines not yet typed. decode(bytes): their text, a character a byte.
    */
   typed(decode, unfinished = '') {
-    for (; this.givenDecoded < this.given.length; this.givenDecoded += 1) {
-      this.givenText += `${decode(this.given[this.givenDecoded])}\n`;
+    // A character a byte (CP 866), so the LF after each line decodes as itself.
+    if (this.givenDecoded < this.givenBytes) {
+      this.givenText += decode(this.given.subarray(this.givenDecoded, this.givenBytes));
+      this.givenDecoded = this.givenBytes;
     }
     return this.givenText + (this.ended ? '\x1a' : '') +
       unfinished + this.replayText.slice(this.replayAt);

@@ -74,8 +74,12 @@ class LineEditor {
     this.length = 0;
     this.cursor = 0;  // where in it the next character goes
     this.overwrite = false;  // Insert: typed characters replace those under the cursor
-    this.history = [];  // the lines handed, for Up and Down
-    this.browsing = 0;  // the line of history that Up and Down show; its length for the new one
+    // The lines handed, for Up and Down: their bytes one after another in historyBytes, the
+    // first historyStarts[historyStarts.length - 1] of it, line i from historyStarts[i] on. Not
+    // an array per line: a pasted matrix hands 65,000 lines, each kept as long as the run.
+    this.historyBytes = new Uint8Array(1024);
+    this.historyStarts = [0];
+    this.browsing = 0;  // the line of history that Up and Down show; its count for the new one
     this.draft = noLine;  // the new line, kept while Up and Down show older ones
   }
 
@@ -137,12 +141,30 @@ class LineEditor {
     return { from };
   }
 
+  /** The number of lines handed. */
+  get historyLength() {
+    return this.historyStarts.length - 1;
+  }
+
+  /** Line `index` of the history: a view that stays as it is, as the history only grows. */
+  historyLine(index) {
+    return this.historyBytes.subarray(this.historyStarts[index], this.historyStarts[index + 1]);
+  }
+
   enter() {
-    // A loop copies the few bytes of most lines faster than slice().
-    const handed = new Uint8Array(this.length);
-    for (let at = 0; at < handed.length; at += 1) handed[at] = this.bytes[at];
-    this.history.push(handed);
-    this.browsing = this.history.length;
+    const start = this.historyStarts[this.historyStarts.length - 1];
+    const end = start + this.length;
+    if (end > this.historyBytes.length) {
+      // A new array when it grows: the views handed before keep the old one.
+      const bytes = new Uint8Array(Math.max(end, 2 * this.historyBytes.length));
+      bytes.set(this.historyBytes.subarray(0, start));
+      this.historyBytes = bytes;
+    }
+    // A loop copies the few bytes of most lines faster than set().
+    for (let at = 0; at < this.length; at += 1) this.historyBytes[start + at] = this.bytes[at];
+    this.historyStarts.push(end);
+    const handed = this.historyLine(this.historyLength - 1);
+    this.browsing = this.historyLength;
     this.draft = noLine;
     this.length = 0;
     this.cursor = 0;
@@ -189,10 +211,11 @@ class LineEditor {
 
   browse(step) {
     const to = this.browsing + step;
-    if (to < 0 || to > this.history.length) return null;
-    if (this.browsing === this.history.length) this.draft = this.bytes.slice(0, this.length);
+    const newest = this.historyLength;
+    if (to < 0 || to > newest) return null;
+    if (this.browsing === newest) this.draft = this.bytes.slice(0, this.length);
     this.browsing = to;
-    return this.replace(to === this.history.length ? this.draft : this.history[to]);
+    return this.replace(to === newest ? this.draft : this.historyLine(to));
   }
 }
 
