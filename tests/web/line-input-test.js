@@ -175,9 +175,10 @@ const editTable = [
     rows(`${digits.slice(0, 20)}X       ${(digits + digits).slice(20, -2)}YZW^A`)],
   ['A long line of bytes shown in several cells each', [{ paste: '\t\x01'.repeat(150) },
     { keys: '\r' }], '\t\x01'.repeat(150), Array(150).fill('        ^A').join('\n')],
-  ['A long line brought back after a short one, its first byte deleted',
-    [{ paste: `${letters}\n` }, { keys: `1\r${up}${up}${home}${del}\r` }],
-    `${letters}\r\n1\r\n${letters.slice(1)}`, `${rows(letters)}\n1\n${rows(letters.slice(1))}`],
+  ['The first of four long lines brought back after a short one, its first byte deleted',
+    [{ paste: `${letters}\n`.repeat(4) }, { keys: `1\r${up.repeat(5)}${home}${del}\r` }],
+    `${letters}\r\n`.repeat(4) + `1\r\n${letters.slice(1)}`,
+    `${rows(letters)}\n`.repeat(4) + `1\n${rows(letters.slice(1))}`],
   ['Left, then a digit goes before the last', [{ keys: `12${left}9\r` }], '192', '192'],
   ['Home, then a sign goes first', [{ keys: `345${home}-\r` }], '-345', '-345'],
   ['Delete takes the character under the cursor', [{ keys: `abc${left}${left}${del}\r` }],
@@ -280,6 +281,14 @@ async function replays() {
     ended.typed() !== '\x1b2\n\x1a') {
     console.error(`replay of ESC and Ctrl+Z: ${JSON.stringify([...first])}, ` +
       `${second.length} bytes, link ${JSON.stringify(ended.typed())}`);
+    failures += 1;
+  }
+  // The link's input of lines handed past the first room kept for them.
+  const long = new LineInput({ echo: () => {}, scheduler });
+  long.paste(`${letters}\n`.repeat(4));
+  while (long.queue.length > 0) await new Promise((resolve) => setTimeout(resolve));
+  if (long.typed() !== `${letters}\n`.repeat(4)) {
+    console.error(`the link's input of four long lines: ${JSON.stringify(long.typed())}`);
     failures += 1;
   }
   return failures;
