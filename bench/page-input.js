@@ -115,6 +115,9 @@ function factory(name) {
 async function measure(workload) {
   const streams = record ? { written: crypto.createHash('sha256'), writtenLength: 0,
     read: crypto.createHash('sha256'), readLength: 0 } : null;
+  // A program's module puts handlers of its own on the process, which go with its run.
+  const events = ['uncaughtException', 'unhandledRejection'];
+  const handlers = events.map((event) => new Set(process.listeners(event)));
   const tasks = scheduler();
   const screen = new TerminalScreen(makeTerminal(streams));
   const program = factory(workload.program);
@@ -158,6 +161,9 @@ async function measure(workload) {
   const result = { cpu: (used.user + used.system) / 1000, wall: performance.now() - wall,
     state: run.state, looks: tasks.looks };
   run.stop();
+  events.forEach((event, index) => process.listeners(event)
+    .filter((handler) => !handlers[index].has(handler))
+    .forEach((handler) => process.removeListener(event, handler)));
   if (streams) {
     Object.assign(result, { written: streams.written.digest('hex'),
       writtenLength: streams.writtenLength, read: streams.read.digest('hex'),
@@ -188,7 +194,7 @@ async function main() {
       }
     }
   }
-  // The programs' modules keep handlers of their own on the process.
+  // The programs' modules keep timers of their own.
   process.exit(0);
 }
 
