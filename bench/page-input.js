@@ -22,19 +22,21 @@
 // Figures only: nothing here passes or fails.
 //
 //   node bench/page-input.js <web build dir> [--runs=N] [--terminal=xterm|null]
-//     [--workload=matrix|palinum] [--record] [--clock=real|frozen|ticks] [--tick=ms]
+//     [--workload=matrix|palinum] [--record] [--clock=real|frozen|ticks] [--tick=ms] [--bare]
 'use strict';
 const crypto = require('crypto');
 const os = require('os');
 const path = require('path');
 const { Terminal } = require('@xterm/headless');
 const { Run, TerminalScreen } = require('../web/run.js');
+const { startProgram } = require('../web/program.js');
 
 const args = process.argv.slice(2);
 const buildDir = args[0];
 const option = (name, fallback) =>
   args.find((arg) => arg.startsWith(`--${name}=`))?.slice(name.length + 3) ?? fallback;
 const record = args.includes('--record');
+const bare = args.includes('--bare');
 const runs = Number(option('runs', record ? 1 : 5));
 const terminalKind = option('terminal', 'xterm');
 const clockKind = option('clock', record ? 'frozen' : 'real');
@@ -111,6 +113,62 @@ function factory(name) {
   return require(path.resolve(buildDir, name, `${name}.js`));
 }
 
+/**
+ * The program alone on the same input, for comparison (--bare): its lines, with CR LF, read at
+ * once from arrays made beforehand, its output dropped; no line input, echo, screen or clock.
+ */
+async function measureBare(workload) {
+  const events = ['uncaughtException', 'unhandledRejection'];
+  const handlers = events.map((event) => new Set(process.listeners(event)));
+  const lines = workload.paste().split('\n').slice(0, -1)
+    .map((line) => Uint8Array.from(`${line}\r\n`, (character) => character.charCodeAt(0)));
+  let next = 0;
+  let readFrom = 0;
+  const take = (size) => {
+    const line = lines[next];
+    const part = line.subarray(readFrom, readFrom + size);
+    readFrom += part.length;
+    if (readFrom === line.length) {
+      next += 1;
+      readFrom = 0;
+    }
+    return part;
+  };
+  let first = true;  // the read at the first prompt waits, as the paste comes after it
+  let answerFirst = null;
+  let signal = null;
+  let signalled = new Promise((resolve) => { signal = resolve; });
+  startProgram(factory(workload.program), workload.program, {
+    stdoutKind: 'character_device',
+    read: (size) => {
+      if (first) {
+        first = false;
+        return new Promise((resolve) => {
+          answerFirst = () => resolve(take(size));
+          signal();
+        });
+      }
+      signal();  // every line read: the end
+      return new Promise(() => {});
+    },
+    readNow: (size) => (first || next >= lines.length ? null : take(size)),
+    writeOutput: () => {},
+    writeError: () => {},
+    exit: () => signal(),
+    failed: () => signal(),
+  });
+  await signalled;
+  signalled = new Promise((resolve) => { signal = resolve; });
+  const cpu = process.cpuUsage();
+  answerFirst();
+  await signalled;
+  const used = process.cpuUsage(cpu);
+  events.forEach((event, index) => process.listeners(event)
+    .filter((handler) => !handlers[index].has(handler))
+    .forEach((handler) => process.removeListener(event, handler)));
+  return { cpu: (used.user + used.system) / 1000, wall: 0 };
+}
+
 /** One run of a workload: its CPU and wall times, and its streams' figures when recorded. */
 async function measure(workload) {
   const streams = record ? { written: crypto.createHash('sha256'), writtenLength: 0,
@@ -181,12 +239,16 @@ async function main() {
   for (const [name, workload] of Object.entries(workloads)) {
     if (chosen && chosen !== name) continue;
     const results = [];
-    for (let index = 0; index < runs; index += 1) results.push(await measure(workload));
+    for (let index = 0; index < runs; index += 1) {
+      results.push(await (bare ? measureBare(workload) : measure(workload)));
+    }
     const cpu = results.map((result) => result.cpu);
     const wall = results.map((result) => result.wall);
-    console.log(`${name}: CPU ${median(cpu).toFixed(0)} ms (${sorted(cpu)[0].toFixed(0)}..` +
-      `${sorted(cpu)[cpu.length - 1].toFixed(0)}), wall ${median(wall).toFixed(0)} ms, ` +
-      `${results[0].looks} looks at the clock, ends ${results[0].state}`);
+    const range = `${median(cpu).toFixed(0)} ms (${sorted(cpu)[0].toFixed(0)}..` +
+      `${sorted(cpu)[cpu.length - 1].toFixed(0)})`;
+    console.log(bare ? `${name}, the program alone: CPU ${range}` :
+      `${name}: CPU ${range}, wall ${median(wall).toFixed(0)} ms, ${results[0].looks} looks at ` +
+      `the clock, ends ${results[0].state}`);
     if (record) {
       for (const result of results) {
         console.log(`  terminal ${result.writtenLength} characters ${result.written}\n` +
