@@ -120,7 +120,7 @@ function factory(name) {
 async function measureBare(workload) {
   const events = ['uncaughtException', 'unhandledRejection'];
   const handlers = events.map((event) => new Set(process.listeners(event)));
-  const lines = workload.paste().split('\n').slice(0, -1)
+  const lines = workload.text.split('\n').slice(0, -1)
     .map((line) => Uint8Array.from(`${line}\r\n`, (character) => character.charCodeAt(0)));
   let next = 0;
   let readFrom = 0;
@@ -204,7 +204,7 @@ async function measure(workload) {
   }
   run.start();
   while (!asked) await new Promise(setImmediate);
-  const text = workload.paste();
+  const text = workload.text;
   tasks.looks = 0;
   const cpu = process.cpuUsage();
   const wall = performance.now();
@@ -238,6 +238,8 @@ async function main() {
     `${runs} runs, load ${os.loadavg().map((load) => load.toFixed(2)).join(' ')}`);
   for (const [name, workload] of Object.entries(workloads)) {
     if (chosen && chosen !== name) continue;
+    // Made once, before the first run: its garbage is not collected within a run.
+    workload.text = workload.paste();
     const results = [];
     for (let index = 0; index < runs; index += 1) {
       results.push(await (bare ? measureBare(workload) : measure(workload)));
