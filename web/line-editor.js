@@ -123,21 +123,24 @@ class LineEditor {
     this.bytes = bytes;
   }
 
-  /** Bytes typed at the cursor: inserted, or over those under it in overwrite mode. */
-  insert(bytes) {
-    if (bytes.length === 0) return null;
+  /**
+   * Bytes typed at the cursor: inserted, or over those under it in overwrite mode. The first
+   * `count` of `bytes` only, when given.
+   */
+  insert(bytes, count = bytes.length) {
+    if (count === 0) return null;
     const from = this.cursor;
-    const replaced = this.overwrite ? Math.min(bytes.length, this.length - from) : 0;
-    const length = this.length - replaced + bytes.length;
+    const replaced = this.overwrite ? Math.min(count, this.length - from) : 0;
+    const length = this.length - replaced + count;
     this.reserve(length, this.length);
     // The bytes after those replaced move to after those typed.
     if (from + replaced < this.length) {
-      this.bytes.copyWithin(from + bytes.length, from + replaced, this.length);
+      this.bytes.copyWithin(from + count, from + replaced, this.length);
     }
     // A byte at a time: most are one key's, or a short pasted line's, for which set() costs more.
-    for (let at = 0; at < bytes.length; at += 1) this.bytes[from + at] = bytes[at];
+    for (let at = 0; at < count; at += 1) this.bytes[from + at] = bytes[at];
     this.length = length;
-    this.cursor = from + bytes.length;
+    this.cursor = from + count;
     return { from };
   }
 

@@ -9,7 +9,8 @@
 //
 // Time comes from the scheduler passed in: { now() in ms, later(task) to run a task soon }.
 // Nothing here touches the page: the same code runs under Node in the tests.
-/* global cp866Characters, cp866Encode, cp866Decode, splitKeys, LineEditor, Echo, InputQueue */
+/* global cp866Characters, cp866Encode, cp866EncodeInto, cp866Decode, splitKeys, LineEditor, Echo,
+   InputQueue */
 /* exported LineInput */
 'use strict';
 
@@ -57,6 +58,7 @@ class LineInput {
     this.pending = null;  // a read that waits: its size and its promise's resolve
     this.queue = [];  // keys and pastes not yet taken: a long paste is taken a part at a time
     this.shown = '';  // echo collected while keys are taken, shown once they all are
+    this.encoded = new Uint8Array(256);  // a pasted line in CP 866, as pastePart() encodes it
     this.sliceStart = 0;  // when the reads served without a pause began (see serve)
     this.readsUnlooked = 0;  // reads answered at once since the clock was looked at
     this.stopped = false;
@@ -129,7 +131,10 @@ class LineInput {
     while (end < stop && text[end] !== '\n' && text[end] !== '\r') end += 1;
     const next = end === stop ? end : end + (text.startsWith('\r\n', end) ? 2 : 1);
     if (this.tracing) this.trace('paste', text.slice(at, next));
-    this.apply(this.editor.insert(cp866Encode(text, at, end)));
+    if (end - at > this.encoded.length) {
+      this.encoded = new Uint8Array(Math.max(end - at, 2 * this.encoded.length));
+    }
+    this.apply(this.editor.insert(this.encoded, cp866EncodeInto(text, at, end, this.encoded)));
     if (end < stop) this.apply(this.editor.enter());
     return next;
   }
