@@ -16,10 +16,10 @@
 // where a paste and the program's reads pause, and so how the echo and the program's text
 // interleave: --clock=frozen (the default with --record) stands still within a task and moves
 // 50 ms a task, so that the streams depend on the scripts alone; --clock=ticks moves --tick ms
-// (0.01 unless said) at every look as well, so that a paste and the reads pause part of the way as they do in a browser, and
-// gives the same streams as long as the scripts look at the clock as often; --clock=real is
-// performance.now().
-// Figures only: nothing here passes or fails.
+// (0.01 unless said) at every look as well, so that a paste and the reads pause part of the way
+// as they do in a browser, and gives the same streams as long as the scripts look at the clock as
+// often; --clock=real is performance.now(). --bare runs the program alone on the same input, for
+// the share of the page's own work. Figures only: nothing here passes or fails.
 //
 //   node bench/page-input.js <web build dir> [--runs=N] [--terminal=xterm|null]
 //     [--workload=matrix|palinum] [--record] [--clock=real|frozen|ticks] [--tick=ms] [--bare]
