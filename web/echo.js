@@ -58,13 +58,13 @@ class Echo {
    * moves the line after it.
    */
   rowAfter(place) {
-    const { width } = this;
-    return place > 0 && place % width === 0 ? place / width - 1 : Math.floor(place / width);
+    // The row of the cell before: a row just filled keeps the cursor. In whole numbers (| 0),
+    // which the engine keeps as such.
+    return place > 0 ? ((place - 1) / this.width) | 0 : 0;
   }
 
   xAfter(place) {
-    const { width } = this;
-    return place > 0 && place % width === 0 ? width : place % width;
+    return place > 0 ? ((place - 1) % this.width) + 1 : 0;
   }
 
   /** The cursor stands after cell `place`, the screen's printing has put it there. */
