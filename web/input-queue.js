@@ -19,9 +19,16 @@ class InputQueue {
     // grows, once a task, and a long paste would decode its earlier lines every time.
     this.givenText = '';
     this.givenDecoded = 0;
-    this.handed = [];  // the lines handed and not yet read to their end, each with its CR LF
-    this.next = 0;  // the first of them not read to its end
-    this.readFrom = 0;  // how much of that one has been read
+    // The lines handed and not yet read to their end, each with its CR LF, one after another in
+    // `waiting`, from byte readFrom (the next to read) to byte waitingBytes; ends[i] is where
+    // line i ends, next the first not read to its end. A read gets a view of them: the program
+    // copies it at once, and a long paste leaves no array per line to outlive it. Bytes read are
+    // never written over, as a read may be answered a task later: room is made in a new array.
+    this.waiting = new Uint8Array(4096);
+    this.waitingBytes = 0;
+    this.readFrom = 0;
+    this.ends = [];
+    this.next = 0;
     this.ended = false;  // no more input
     this.replayText = '';  // a link's input, handed a line at a time as the program reads
     this.replayAt = 0;  // where its next line starts
@@ -30,12 +37,24 @@ class InputQueue {
 
   /** A line handed (its bytes, no line end): it waits to be read after those before it. */
   hand(line) {
+    let start = this.waitingBytes;
+    if (start + line.length + lineEnd.length > this.waiting.length) {
+      // The bytes not read yet go first in the new array; the ends move with them.
+      const unread = start - this.readFrom;
+      const waiting = new Uint8Array(Math.max(4096, 2 * (unread + line.length + lineEnd.length)));
+      waiting.set(this.waiting.subarray(this.readFrom, start));
+      this.ends = this.ends.slice(this.next).map((end) => end - this.readFrom);
+      this.next = 0;
+      this.waiting = waiting;
+      this.readFrom = 0;
+      start = unread;
+    }
     // A loop copies the few bytes of most lines faster than set().
-    const handed = new Uint8Array(line.length + lineEnd.length);
-    for (let at = 0; at < line.length; at += 1) handed[at] = line[at];
-    handed[line.length] = lineEnd[0];
-    handed[line.length + 1] = lineEnd[1];
-    this.handed.push(handed);
+    for (let at = 0; at < line.length; at += 1) this.waiting[start + at] = line[at];
+    this.waiting[start + line.length] = lineEnd[0];
+    this.waiting[start + line.length + 1] = lineEnd[1];
+    this.waitingBytes = start + line.length + lineEnd.length;
+    this.ends.push(this.waitingBytes);
     const end = this.givenBytes + line.length + 1;
     if (end > this.given.length) {
       const given = new Uint8Array(Math.max(end, 2 * this.given.length));
@@ -54,23 +73,19 @@ class InputQueue {
 
   /** Whether a read now would wait: no line is left to read and the input has not ended. */
   empty() {
-    return this.next === this.handed.length && !this.ended;
+    return this.next === this.ends.length && !this.ended;
   }
 
   /** A read of at most `size` bytes, up to one line: its bytes, none at the end, null to wait. */
   take(size) {
-    if (this.next < this.handed.length) {
-      const line = this.handed[this.next];
-      // A whole line that fits is handed as it is: a view of it costs more than the rest of a
-      // read, and a pasted matrix makes 65,000 of them.
-      const part = this.readFrom === 0 && line.length <= size ? line :
-        line.subarray(this.readFrom, this.readFrom + size);
+    if (this.next < this.ends.length) {
+      const end = this.ends[this.next];
+      const part = this.waiting.subarray(this.readFrom, Math.min(end, this.readFrom + size));
       this.readFrom += part.length;
-      if (this.readFrom === line.length) {
+      if (this.readFrom === end) {
         this.next += 1;
-        this.readFrom = 0;
-        if (this.next === this.handed.length) {
-          this.handed = [];
+        if (this.next === this.ends.length) {
+          this.ends = [];
           this.next = 0;
         }
       }
