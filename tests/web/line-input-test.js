@@ -9,6 +9,7 @@
 //   node tests/web/line-input-test.js
 'use strict';
 const { LineInput } = require('../../web/line-input.js');
+const { InputQueue } = require('../../web/input-queue.js');
 
 const scheduler = { now: () => Date.now(), later: (task) => setTimeout(task) };
 
@@ -240,6 +241,7 @@ async function main() {
   for (const row of bytesTable) await check('bytes', 80, 'bytes')(row);
   for (const row of editTable) await check('edit', 10, 'edit')(row);
   failures += await replays();
+  failures += queue();
   if (failures) {
     process.exitCode = 1;
   } else {
@@ -292,6 +294,40 @@ async function replays() {
     failures += 1;
   }
   return failures;
+}
+
+/**
+ * The input queue past its first room: lines handed in bursts while others wait, read in parts
+ * of 3 and 128 bytes, all of them after every third burst; every part read keeps its bytes while
+ * more lines come after it, as a read may be answered a task later.
+ */
+function queue() {
+  const lines = Array.from({ length: 700 }, (_, index) =>
+    Buffer.from(String(index).repeat(1 + (index % 7))));
+  const input = new InputQueue();
+  const parts = [];
+  let handed = 0;
+  for (let burst = 0; handed < lines.length || !input.empty(); burst += 1) {
+    for (let count = 0; count < 50 && handed < lines.length; count += 1) {
+      input.hand(lines[handed]);
+      handed += 1;
+    }
+    for (let count = 0; count < (burst % 3 === 2 ? Infinity : 40); count += 1) {
+      const part = input.take(count % 2 ? 3 : 128);
+      if (part === null) break;
+      parts.push(part);
+    }
+  }
+  const read = Buffer.concat(parts).toString('latin1');
+  const expected = lines.map((line) => `${line.toString('latin1')}\r\n`).join('');
+  if (read !== expected) {
+    const at = [...read].findIndex((character, index) => character !== expected[index]);
+    const around = (text) => JSON.stringify(text.slice(at, at + 20));
+    console.error(`queue: the bytes read differ from byte ${at} on: ${around(read)}, expected ` +
+      around(expected));
+    return 1;
+  }
+  return 0;
 }
 
 let finished = false;
