@@ -20,7 +20,7 @@ if (typeof module === 'object') {
     require('./echo.js'), require('./input-queue.js'));
 }
 
-const noLine = new Uint8Array(0);
+const emptyLine = new Uint8Array(0);
 
 // How long the program runs on reads answered at once before one waits for the next task.
 const sliceLength = 40;
@@ -181,7 +181,7 @@ class LineInput {
     this.trace('output', shown);
     // Most of the program's text comes with no line being edited: no view of it is made then.
     const { editor } = this;
-    return this.screen.output(shown, editor.length > 0 ? editor.line : noLine, editor.cursor);
+    return this.screen.output(shown, editor.length > 0 ? editor.line : emptyLine, editor.cursor);
   }
 
   /** The same as one text: the program's text with the echoes around it. */
