@@ -35,24 +35,69 @@ function vertical(from, to) {
   return '';
 }
 
+// What output() gives when no line is being edited: no echo before the program's text or after it.
+const noEcho = Object.freeze(['', '']);
+
 class Echo {
   /** characters: the character of each byte (CP 866); width: the terminal's, in columns. */
   constructor(characters, width = 80) {
     this.characters = characters;
+    // The UTF-16 code of each byte's character.
+    this.codes = Uint16Array.from({ length: 256 }, (_, byte) => characters.charCodeAt(byte));
+    // The line's echo (see newLine()): both grow as needed and are kept, as a long line would
+    // make an element per character, a line at a time.
+    this.cells = new Uint16Array(256);
+    this.places = new Int32Array(256);
     this.width = width;
     this.newLine();
   }
 
-  /** Where the cursor stands after the screen printed the logical line up to cell `place`. */
-  after(place) {
-    const { width } = this;
-    return place > 0 && place % width === 0 ? { row: place / width - 1, x: width } :
-      { row: Math.floor(place / width), x: place % width };
+  /**
+   * Where the cursor stands after the screen printed the logical line up to cell `place`: its
+   * row (rowAfter) and column (xAfter). Two numbers, not an object: the program's every statement
+   * moves the line after it.
+   */
+  rowAfter(place) {
+    // The row of the cell before: a row just filled keeps the cursor. In whole numbers (| 0),
+    // which the engine keeps as such.
+    return place > 0 ? ((place - 1) / this.width) | 0 : 0;
+  }
+
+  xAfter(place) {
+    return place > 0 ? ((place - 1) % this.width) + 1 : 0;
+  }
+
+  /** The cursor stands after cell `place`, the screen's printing has put it there. */
+  standAfter(place) {
+    this.row = this.rowAfter(place);
+    this.x = this.xAfter(place);
   }
 
   /** The character shown in a cell of the logical line, before the line's end. */
   cell(place) {
-    return place >= this.promptCells ? this.cells[place - this.promptCells] : this.promptLast;
+    return place >= this.promptCells ?
+      String.fromCharCode(this.cells[place - this.promptCells]) : this.promptLast;
+  }
+
+  /** The cell where byte `index` of the line starts (the line's end for its length). */
+  place(index) {
+    return this.places[index];
+  }
+
+  /** The text of cells [from, to) of the line's echo, counted from the prompt's end. */
+  text(from, to) {
+    // Short texts a character at a time; long ones in parts, as fromCharCode takes its arguments
+    // on the stack.
+    if (to - from <= 16) {
+      let text = '';
+      for (let at = from; at < to; at += 1) text += String.fromCharCode(this.cells[at]);
+      return text;
+    }
+    const parts = [];
+    for (let at = from; at < to; at += 8192) {
+      parts.push(String.fromCharCode.apply(null, this.cells.subarray(at, Math.min(to, at + 8192))));
+    }
+    return parts.join('');
   }
 
   /**
@@ -62,14 +107,14 @@ class Echo {
    * the logical line (see above).
    */
   moveTo(place) {
-    const to = this.after(place);
-    const { row, x } = this.at;
-    if (row === to.row && x === to.x) return '';
-    this.at = to;
-    if (to.x === this.width) {
-      return `${vertical(row, to.row)}\x1b[${to.x}G${this.cell(place - 1)}`;
-    }
-    return `${vertical(row, to.row)}\x1b[${to.x + 1}G`;
+    const row = this.rowAfter(place);
+    const x = this.xAfter(place);
+    if (row === this.row && x === this.x) return '';
+    const from = this.row;
+    this.row = row;
+    this.x = x;
+    if (x === this.width) return `${vertical(from, row)}\x1b[${x}G${this.cell(place - 1)}`;
+    return `${vertical(from, row)}\x1b[${x + 1}G`;
   }
 
   /**
@@ -77,26 +122,57 @@ class Echo {
    * left after it, and leaves the cursor before byte `cursor`.
    */
   edited(line, from, cursor) {
-    const { width, places } = this;
-    const oldEnd = this.promptCells + this.cells.length;
-    let echo = this.moveTo(places[from]);
-    places.length = from + 1;
-    this.cells.length = places[from] - this.promptCells;
-    let place = places[from];
-    let text = '';
+    const { width, promptCells } = this;
+    const oldEnd = promptCells + this.cellCount;
+    let echo = this.moveTo(this.places[from]);
+    const start = this.places[from];
+    // Room for every place, and for the cells: at most 8 a byte (a TAB), mostly one.
+    this.reservePlaces(line.length + 1);
+    this.reserveCells(start - promptCells + (line.length - from));
+    let place = start;
     for (let index = from; index < line.length; index += 1) {
-      const shown = cellOf(line[index], place % width, width, this.characters);
-      text += shown;
-      for (const character of shown) this.cells.push(character);
-      place += shown.length;
-      places.push(place);
+      const byte = line[index];
+      let cell = place - promptCells;
+      if (byte >= 0x20 && byte !== 0x7f) {
+        this.cells[cell] = this.codes[byte];
+        place += 1;
+      } else {
+        const shown = cellOf(byte, place % width, width, this.characters);
+        this.reserveCells(cell + shown.length + (line.length - index));
+        for (let at = 0; at < shown.length; at += 1, cell += 1) {
+          this.cells[cell] = shown.charCodeAt(at);
+        }
+        place += shown.length;
+      }
+      this.places[index + 1] = place;
     }
-    if (text) {
-      echo += text;
-      this.at = this.after(place);
+    this.cellCount = place - promptCells;
+    if (place > start) {
+      echo += this.text(start - promptCells, place - promptCells);
+      this.standAfter(place);
     }
     if (oldEnd > place) echo += '\x1b[J';
-    return echo + this.moveTo(places[cursor]);
+    return echo + this.moveTo(this.places[cursor]);
+  }
+
+  reservePlaces(length) {
+    if (length <= this.places.length) return;
+    const places = new Int32Array(Math.max(length, 2 * this.places.length));
+    places.set(this.places);
+    this.places = places;
+  }
+
+  reserveCells(length) {
+    if (length <= this.cells.length) return;
+    const cells = new Uint16Array(Math.max(length, 2 * this.cells.length));
+    cells.set(this.cells);
+    this.cells = cells;
+  }
+
+  /** The line's echo is empty: its first byte starts at the prompt's end. */
+  clearLine() {
+    this.cellCount = 0;
+    this.places[0] = this.promptCells;
   }
 
   /** The echo of Enter: the cursor to the line's end, and a new row; a new line begins. */
@@ -119,13 +195,14 @@ class Echo {
     this.prompt = [];
     this.promptCells = 0;
     this.promptLast = '';
-    // The line's echo: a character per cell, from the prompt's end; where each byte of the line
-    // starts, counted in cells from the prompt's start (the logical line's first cell).
-    this.cells = [];
-    this.places = [0];
+    // The line's echo: the UTF-16 code of the character in each cell, from the prompt's end, in
+    // the first cellCount of cells; where each byte of the line starts, counted in cells from the
+    // prompt's start (the logical line's first cell).
+    this.clearLine();
     // The cursor: its row, counted from the prompt's first row, and its column, which is the
     // width when a row was just filled and the next character goes to the next row.
-    this.at = { row: 0, x: 0 };
+    this.row = 0;
+    this.x = 0;
   }
 
   /**
@@ -139,21 +216,21 @@ class Echo {
     let lineBreak = shown.length - 1;
     while (lineBreak >= 0 && !isLineBreak(shown[lineBreak])) lineBreak -= 1;
     if (lineBreak >= 0) {
-      this.prompt = [];
+      this.prompt.length = 0;
       this.promptCells = 0;
       this.promptLast = '';
     }
-    const tail = shown.slice(lineBreak + 1);
-    if (tail.length > 0) {
+    if (lineBreak < shown.length - 1) {
+      // The caller's bytes are kept as they are, not copied: a program's are not changed after.
+      const tail = lineBreak < 0 ? shown : shown.slice(lineBreak + 1);
       this.prompt.push(tail);
       this.promptCells += tail.length;
       const last = tail[tail.length - 1];
       this.promptLast = typeof last === 'string' ? last : this.characters[last];
     }
-    this.cells = [];
-    this.places = [this.promptCells];
-    this.at = this.after(this.promptCells);
-    return [before, line.length > 0 ? this.edited(line, 0, cursor) : ''];
+    this.clearLine();
+    this.standAfter(this.promptCells);
+    return line.length > 0 ? [before, this.edited(line, 0, cursor)] : noEcho;
   }
 
   /**
@@ -161,12 +238,11 @@ class Echo {
    * the prompt, to be drawn as it is at a new width.
    */
   freeze() {
-    if (this.cells.length === 0) return;
-    this.prompt.push(this.cells.join(''));
-    this.promptCells += this.cells.length;
-    this.promptLast = this.cells[this.cells.length - 1];
-    this.cells = [];
-    this.places = [this.promptCells];
+    if (this.cellCount === 0) return;
+    this.prompt.push(this.text(0, this.cellCount));
+    this.promptLast = this.cell(this.promptCells + this.cellCount - 1);
+    this.promptCells += this.cellCount;
+    this.clearLine();
   }
 
   /**
@@ -176,14 +252,13 @@ class Echo {
    * handed, the terminal rewraps itself.
    */
   resize(width, line, cursor) {
-    const before = `${vertical(this.at.row, 0)}\r\x1b[J`;
+    const before = `${vertical(this.row, 0)}\r\x1b[J`;
     this.width = width;
     const prompt = this.prompt.map((piece) => (typeof piece === 'string' ? piece :
       Array.from(piece, (byte) => this.characters[byte]).join(''))).join('');
     this.prompt = prompt ? [prompt] : [];
-    this.cells = [];
-    this.places = [this.promptCells];
-    this.at = this.after(this.promptCells);
+    this.clearLine();
+    this.standAfter(this.promptCells);
     return [before, prompt + (line.length > 0 ? this.edited(line, 0, cursor) : '')];
   }
 }

@@ -11,15 +11,24 @@ const lineEnd = [0x0d, 0x0a];
 
 class InputQueue {
   constructor() {
-    this.given = [];  // the lines handed, their bytes without a line end, for the link
-    this.givenBytes = 0;  // their bytes, a line end each
-    // The text of the first givenDecoded of them, each with LF: the link is made again as the
-    // input grows, once a task, and a long paste would decode its earlier lines every time.
+    // The lines handed, for the link: their bytes, each with LF, in the first givenBytes of
+    // `given`, one array for all, as a pasted matrix hands 65,000 lines.
+    this.given = new Uint8Array(1024);
+    this.givenBytes = 0;
+    // The text of the first givenDecoded of those bytes: the link is made again as the input
+    // grows, once a task, and a long paste would decode its earlier lines every time.
     this.givenText = '';
     this.givenDecoded = 0;
-    this.handed = [];  // the lines handed and not yet read to their end, each with its CR LF
-    this.next = 0;  // the first of them not read to its end
-    this.readFrom = 0;  // how much of that one has been read
+    // The lines handed and not yet read to their end, each with its CR LF, one after another in
+    // `waiting`, from byte readFrom (the next to read) to byte waitingBytes; ends[i] is where
+    // line i ends, next the first not read to its end. A read gets a view of them: the program
+    // copies it at once, and a long paste leaves no array per line to outlive it. Bytes read are
+    // never written over, as a read may be answered a task later: room is made in a new array.
+    this.waiting = new Uint8Array(4096);
+    this.waitingBytes = 0;
+    this.readFrom = 0;
+    this.ends = [];
+    this.next = 0;
     this.ended = false;  // no more input
     this.replayText = '';  // a link's input, handed a line at a time as the program reads
     this.replayAt = 0;  // where its next line starts
@@ -28,12 +37,33 @@ class InputQueue {
 
   /** A line handed (its bytes, no line end): it waits to be read after those before it. */
   hand(line) {
-    const handed = new Uint8Array(line.length + lineEnd.length);
-    handed.set(line);
-    handed.set(lineEnd, line.length);
-    this.handed.push(handed);
-    this.given.push(line);
-    this.givenBytes += line.length + 1;
+    let start = this.waitingBytes;
+    if (start + line.length + lineEnd.length > this.waiting.length) {
+      // The bytes not read yet go first in the new array; the ends move with them.
+      const unread = start - this.readFrom;
+      const waiting = new Uint8Array(Math.max(4096, 2 * (unread + line.length + lineEnd.length)));
+      waiting.set(this.waiting.subarray(this.readFrom, start));
+      this.ends = this.ends.slice(this.next).map((end) => end - this.readFrom);
+      this.next = 0;
+      this.waiting = waiting;
+      this.readFrom = 0;
+      start = unread;
+    }
+    // A loop copies the few bytes of most lines faster than set().
+    for (let at = 0; at < line.length; at += 1) this.waiting[start + at] = line[at];
+    this.waiting[start + line.length] = lineEnd[0];
+    this.waiting[start + line.length + 1] = lineEnd[1];
+    this.waitingBytes = start + line.length + lineEnd.length;
+    this.ends.push(this.waitingBytes);
+    const end = this.givenBytes + line.length + 1;
+    if (end > this.given.length) {
+      const given = new Uint8Array(Math.max(end, 2 * this.given.length));
+      given.set(this.given.subarray(0, this.givenBytes));
+      this.given = given;
+    }
+    for (let at = 0; at < line.length; at += 1) this.given[this.givenBytes + at] = line[at];
+    this.given[end - 1] = 0x0a;
+    this.givenBytes = end;
   }
 
   /** The input ends: once the lines handed are read, every read gets nothing. */
@@ -43,23 +73,19 @@ class InputQueue {
 
   /** Whether a read now would wait: no line is left to read and the input has not ended. */
   empty() {
-    return this.next === this.handed.length && !this.ended;
+    return this.next === this.ends.length && !this.ended;
   }
 
   /** A read of at most `size` bytes, up to one line: its bytes, none at the end, null to wait. */
   take(size) {
-    if (this.next < this.handed.length) {
-      const line = this.handed[this.next];
-      // A whole line that fits is handed as it is: a view of it costs more than the rest of a
-      // read, and a pasted matrix makes 65,000 of them.
-      const part = this.readFrom === 0 && line.length <= size ? line :
-        line.subarray(this.readFrom, this.readFrom + size);
+    if (this.next < this.ends.length) {
+      const end = this.ends[this.next];
+      const part = this.waiting.subarray(this.readFrom, Math.min(end, this.readFrom + size));
       this.readFrom += part.length;
-      if (this.readFrom === line.length) {
+      if (this.readFrom === end) {
         this.next += 1;
-        this.readFrom = 0;
-        if (this.next === this.handed.length) {
-          this.handed = [];
+        if (this.next === this.ends.length) {
+          this.ends = [];
           this.next = 0;
         }
       }
@@ -104,11 +130,13 @@ class InputQueue {
   /**
    * The input given so far as the link to the run gives it again: each line handed with LF, the
    * input's end as Ctrl+Z, the line on screen that is not handed yet (`unfinished`, a text), and
-   * the replay's lines not yet typed.
+   * the replay's lines not yet typed. decode(bytes): their text, a character a byte.
    */
   typed(decode, unfinished = '') {
-    for (; this.givenDecoded < this.given.length; this.givenDecoded += 1) {
-      this.givenText += `${decode(this.given[this.givenDecoded])}\n`;
+    // A character a byte (CP 866), so the LF after each line decodes as itself.
+    if (this.givenDecoded < this.givenBytes) {
+      this.givenText += decode(this.given.subarray(this.givenDecoded, this.givenBytes));
+      this.givenDecoded = this.givenBytes;
     }
     return this.givenText + (this.ended ? '\x1a' : '') +
       unfinished + this.replayText.slice(this.replayAt);

@@ -53,6 +53,8 @@ function splitKeys(data) {
   return keys;
 }
 
+const noLine = new Uint8Array(0);
+
 const isBlank = (byte) => byte === space || byte === tab;
 
 /**
@@ -66,17 +68,29 @@ const isBlank = (byte) => byte === space || byte === tab;
  */
 class LineEditor {
   constructor() {
-    this.line = [];  // the bytes of the line being edited
+    // The bytes of the line being edited: the first `length` of `bytes`, which grows as needed,
+    // so that a long pasted line is not an array of numbers nor copied whole at every part.
+    this.bytes = new Uint8Array(256);
+    this.length = 0;
     this.cursor = 0;  // where in it the next character goes
     this.overwrite = false;  // Insert: typed characters replace those under the cursor
-    this.history = [];  // the lines handed, for Up and Down
-    this.browsing = 0;  // the line of history that Up and Down show; its length for the new one
-    this.draft = [];  // the new line, kept while Up and Down show older ones
+    // The lines handed, for Up and Down: their bytes one after another in historyBytes, the
+    // first historyStarts[historyStarts.length - 1] of it, line i from historyStarts[i] on. Not
+    // an array per line: a pasted matrix hands 65,000 lines, each kept as long as the run.
+    this.historyBytes = new Uint8Array(1024);
+    this.historyStarts = [0];
+    this.browsing = 0;  // the line of history that Up and Down show; its count for the new one
+    this.draft = noLine;  // the new line, kept while Up and Down show older ones
+  }
+
+  /** The line being edited: a view of its bytes, valid until the next change. */
+  get line() {
+    return this.bytes.subarray(0, this.length);
   }
 
   /** A key of splitKeys(): an editing key's name, or { character }, encoded by `encode`. */
   key(key, encode) {
-    const end = this.line.length;
+    const end = this.length;
     switch (key.character === undefined ? key : 'character') {
       case 'enter': return this.enter();
       case 'backspace': return this.cursor > 0 ? this.remove(this.cursor - 1) : null;
@@ -101,38 +115,77 @@ class LineEditor {
     }
   }
 
-  /** Bytes typed at the cursor: inserted, or over those under it in overwrite mode. */
-  insert(bytes) {
-    if (bytes.length === 0) return null;
+  /** Room for `length` bytes in this.bytes, its first `kept` kept. */
+  reserve(length, kept) {
+    if (length <= this.bytes.length) return;
+    const bytes = new Uint8Array(Math.max(length, 2 * this.bytes.length));
+    bytes.set(this.bytes.subarray(0, kept));
+    this.bytes = bytes;
+  }
+
+  /**
+   * Bytes typed at the cursor: inserted, or over those under it in overwrite mode. The first
+   * `count` of `bytes` only, when given.
+   */
+  insert(bytes, count = bytes.length) {
+    if (count === 0) return null;
     const from = this.cursor;
-    const replaced = this.overwrite ? Math.min(bytes.length, this.line.length - from) : 0;
-    if (from === this.line.length) {
-      for (const byte of bytes) this.line.push(byte);
-    } else {
-      this.line = [...this.line.slice(0, from), ...bytes, ...this.line.slice(from + replaced)];
+    const replaced = this.overwrite ? Math.min(count, this.length - from) : 0;
+    const length = this.length - replaced + count;
+    this.reserve(length, this.length);
+    // The bytes after those replaced move to after those typed.
+    if (from + replaced < this.length) {
+      this.bytes.copyWithin(from + count, from + replaced, this.length);
     }
-    this.cursor = from + bytes.length;
+    // A byte at a time: most are one key's, or a short pasted line's, for which set() costs more.
+    for (let at = 0; at < count; at += 1) this.bytes[from + at] = bytes[at];
+    this.length = length;
+    this.cursor = from + count;
     return { from };
   }
 
+  /** The number of lines handed. */
+  get historyLength() {
+    return this.historyStarts.length - 1;
+  }
+
+  /** Line `index` of the history: a view that stays as it is, as the history only grows. */
+  historyLine(index) {
+    return this.historyBytes.subarray(this.historyStarts[index], this.historyStarts[index + 1]);
+  }
+
   enter() {
-    const handed = this.line;
-    this.history.push(handed);
-    this.browsing = this.history.length;
-    this.draft = [];
-    this.line = [];
+    const start = this.historyStarts[this.historyStarts.length - 1];
+    const end = start + this.length;
+    if (end > this.historyBytes.length) {
+      // A new array when it grows: the views handed before keep the old one.
+      const bytes = new Uint8Array(Math.max(end, 2 * this.historyBytes.length));
+      bytes.set(this.historyBytes.subarray(0, start));
+      this.historyBytes = bytes;
+    }
+    // A loop copies the few bytes of most lines faster than set().
+    for (let at = 0; at < this.length; at += 1) this.historyBytes[start + at] = this.bytes[at];
+    this.historyStarts.push(end);
+    const handed = this.historyLine(this.historyLength - 1);
+    this.browsing = this.historyLength;
+    this.draft = noLine;
+    this.length = 0;
     this.cursor = 0;
     return { handed };
   }
 
   remove(index) {
-    this.line.splice(index, 1);
+    this.bytes.copyWithin(index, index + 1, this.length);
+    this.length -= 1;
     this.cursor = index;
     return { from: index };
   }
 
+  /** The line becomes a copy of `line`, the cursor at its end. */
   replace(line) {
-    this.line = line;
+    this.reserve(line.length, 0);
+    this.bytes.set(line);
+    this.length = line.length;
     this.cursor = line.length;
     return { from: 0 };
   }
@@ -146,25 +199,26 @@ class LineEditor {
   /** Ctrl+Left: the start of the word before the cursor (words are parted by blanks and TABs). */
   wordLeft() {
     let at = this.cursor;
-    while (at > 0 && isBlank(this.line[at - 1])) at -= 1;
-    while (at > 0 && !isBlank(this.line[at - 1])) at -= 1;
+    while (at > 0 && isBlank(this.bytes[at - 1])) at -= 1;
+    while (at > 0 && !isBlank(this.bytes[at - 1])) at -= 1;
     return at;
   }
 
   /** Ctrl+Right: the start of the next word, or the line's end. */
   wordRight() {
     let at = this.cursor;
-    while (at < this.line.length && !isBlank(this.line[at])) at += 1;
-    while (at < this.line.length && isBlank(this.line[at])) at += 1;
+    while (at < this.length && !isBlank(this.bytes[at])) at += 1;
+    while (at < this.length && isBlank(this.bytes[at])) at += 1;
     return at;
   }
 
   browse(step) {
     const to = this.browsing + step;
-    if (to < 0 || to > this.history.length) return null;
-    if (this.browsing === this.history.length) this.draft = this.line;
+    const newest = this.historyLength;
+    if (to < 0 || to > newest) return null;
+    if (this.browsing === newest) this.draft = this.bytes.slice(0, this.length);
     this.browsing = to;
-    return this.replace([...(to === this.history.length ? this.draft : this.history[to])]);
+    return this.replace(to === newest ? this.draft : this.historyLine(to));
   }
 }
 

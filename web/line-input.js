@@ -9,7 +9,8 @@
 //
 // Time comes from the scheduler passed in: { now() in ms, later(task) to run a task soon }.
 // Nothing here touches the page: the same code runs under Node in the tests.
-/* global cp866Characters, cp866Encode, cp866Decode, splitKeys, LineEditor, Echo, InputQueue */
+/* global cp866Characters, cp866Encode, cp866EncodeInto, cp866Decode, splitKeys, LineEditor, Echo,
+   InputQueue */
 /* exported LineInput */
 'use strict';
 
@@ -19,8 +20,15 @@ if (typeof module === 'object') {
     require('./echo.js'), require('./input-queue.js'));
 }
 
+const emptyLine = new Uint8Array(0);
+
 // How long the program runs on reads answered at once before one waits for the next task.
 const sliceLength = 40;
+// The clock is looked at once every so many reads answered at once, and every so many characters
+// of a paste: a look costs a browser about as much as a short line's own work, and a pasted matrix
+// makes 65,000 of them. A pause comes so much later than its time, a fraction of a millisecond.
+const readsPerLook = 16;
+const pastedPerLook = 1024;
 
 class LineInput {
   /**
@@ -35,20 +43,24 @@ class LineInput {
    *   program's text), 'resize' (a new width).
    */
   constructor({ echo, scheduler, width = 80, waiting = () => {}, given = () => {},
-    mode = () => {}, trace = () => {} }) {
+    mode = () => {}, trace }) {
     this.echo = echo;
     this.scheduler = scheduler;
     this.onWaiting = waiting;
     this.onGiven = given;
     this.onMode = mode;
-    this.trace = trace;
+    // Without a trace, the texts it would take are not cut out: a pasted matrix makes 65,000.
+    this.tracing = trace !== undefined;
+    this.trace = trace ?? (() => {});
     this.editor = new LineEditor();
     this.screen = new Echo(cp866Characters, width);
     this.input = new InputQueue();
     this.pending = null;  // a read that waits: its size and its promise's resolve
     this.queue = [];  // keys and pastes not yet taken: a long paste is taken a part at a time
     this.shown = '';  // echo collected while keys are taken, shown once they all are
+    this.encoded = new Uint8Array(256);  // a pasted line in CP 866, as pastePart() encodes it
     this.sliceStart = 0;  // when the reads served without a pause began (see serve)
+    this.readsUnlooked = 0;  // reads answered at once since the clock was looked at
     this.stopped = false;
   }
 
@@ -85,8 +97,12 @@ class LineInput {
           if (!this.input.ended) this.apply(this.editor.key(key, cp866Encode));
         }
       } else {
-        while (item.at < item.paste.length && !this.input.ended &&
-          this.scheduler.now() <= until) {
+        let looked = item.at;
+        while (item.at < item.paste.length && !this.input.ended) {
+          if (item.at - looked >= pastedPerLook) {
+            if (this.scheduler.now() > until) break;
+            looked = item.at;
+          }
           item.at = this.pastePart(item.paste, item.at);
         }
         if (item.at < item.paste.length && !this.input.ended) {
@@ -105,7 +121,7 @@ class LineInput {
    * gives where the rest starts.
    */
   pastePart(text, at) {
-    if (this.editor.line.length === 0 && text[at] === '\x1a') {
+    if (this.editor.length === 0 && text[at] === '\x1a') {
       this.trace('paste', text.slice(at));
       this.apply({ ended: '^Z' });
       return text.length;
@@ -114,8 +130,11 @@ class LineInput {
     let end = at;
     while (end < stop && text[end] !== '\n' && text[end] !== '\r') end += 1;
     const next = end === stop ? end : end + (text.startsWith('\r\n', end) ? 2 : 1);
-    this.trace('paste', text.slice(at, next));
-    this.apply(this.editor.insert(cp866Encode(text.slice(at, end))));
+    if (this.tracing) this.trace('paste', text.slice(at, next));
+    if (end - at > this.encoded.length) {
+      this.encoded = new Uint8Array(Math.max(end - at, 2 * this.encoded.length));
+    }
+    this.apply(this.editor.insert(this.encoded, cp866EncodeInto(text, at, end, this.encoded)));
     if (end < stop) this.apply(this.editor.enter());
     return next;
   }
@@ -160,7 +179,9 @@ class LineInput {
    */
   outputAround(shown) {
     this.trace('output', shown);
-    return this.screen.output(shown, this.editor.line, this.editor.cursor);
+    // Most of the program's text comes with no line being edited: no view of it is made then.
+    const { editor } = this;
+    return this.screen.output(shown, editor.length > 0 ? editor.line : emptyLine, editor.cursor);
   }
 
   /** The same as one text: the program's text with the echoes around it. */
@@ -186,7 +207,7 @@ class LineInput {
 
   /** The number of bytes of input given so far, for a size limit. */
   typedLength() {
-    return this.input.typedLength(this.editor.line.length);
+    return this.input.typedLength(this.editor.length);
   }
 
   flush() {
@@ -212,8 +233,11 @@ class LineInput {
    * null when it must wait, for a line or for the screen (see serve), and then read() is asked.
    */
   readNow(size) {
-    if (this.stopped || this.pending || this.scheduler.now() - this.sliceStart >= sliceLength) {
-      return null;
+    if (this.stopped || this.pending) return null;
+    this.readsUnlooked += 1;
+    if (this.readsUnlooked >= readsPerLook) {
+      this.readsUnlooked = 0;
+      if (this.scheduler.now() - this.sliceStart >= sliceLength) return null;
     }
     this.replayNext();
     return this.input.take(size);

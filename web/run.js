@@ -4,7 +4,7 @@
 // taken, no read answered, no byte of it reaches the screen, no task of it runs, and the program,
 // its read never answered, does no more. The terminal, the program's loader and the scheduler are
 // passed in, so that Node runs it against xterm.js's headless terminal (tests/web/generated-test.js).
-/* global LineInput, startProgram, takesKeys, nextRunState, joinBytes, cp866Characters */
+/* global LineInput, startProgram, takesKeys, nextRunState, cp866Characters */
 /* exported pageScheduler, RunScheduler, TerminalScreen, ScreenWriter, Run */
 'use strict';
 
@@ -303,20 +303,33 @@ class TerminalScreen {
  * later. xterm.js takes one large write far faster than thousands of small ones (a pasted 255 x 255
  * matrix makes about 200,000 statements); the program still writes every statement as it ends.
  * The program's bytes are decoded here: CP 866 has one character per byte, so the pieces decode
- * alike apart or together.
+ * alike apart or together. They are gathered in one buffer, as the UTF-16 code of each byte's
+ * character, and decoded once for all the statements between two texts of the echo: a decoder call
+ * and an array kept for each statement cost more than the statement's own few bytes, and browsers
+ * decode UTF-16 far faster than CP 866.
  */
+// The UTF-16 code of each byte's character in CP 866, and the byte order of a Uint16Array here.
+const cp866Units = Uint16Array.from({ length: 256 }, (_, byte) => cp866Characters.charCodeAt(byte));
+const littleEndian = new Uint8Array(Uint16Array.of(1).buffer)[0] === 1;
+
 class ScreenWriter {
   constructor(screen, scheduler) {
     this.screen = screen;
     this.scheduler = scheduler;
-    this.pieces = [];  // texts, and the program's bytes
-    this.decoder = new TextDecoder('ibm866');
+    this.texts = [];  // the texts to write, the echo's and the program's decoded
+    this.units = new Uint16Array(65536);  // the program's characters after the last text
+    this.used = 0;  // how many of this.units are in use
+    this.decoder = new TextDecoder(littleEndian ? 'utf-16le' : 'utf-16be');
     this.stopped = false;
   }
 
   /** A text of the echo, or the program's bytes. */
   put(textOrBytes) {
-    if (textOrBytes.length > 0) this.add(textOrBytes);
+    if (textOrBytes.length === 0 || this.stopped) return;
+    if (this.texts.length === 0 && this.used === 0) this.scheduler.later(() => this.flush());
+    // Each kind by a function of its own, which the engine then compiles for that kind alone.
+    if (typeof textOrBytes === 'string') this.addText(textOrBytes);
+    else this.addBytes(textOrBytes);
   }
 
   /**
@@ -328,32 +341,43 @@ class ScreenWriter {
     this.screen.resize(columns);
   }
 
-  add(piece) {
-    if (this.stopped) return;
-    if (this.pieces.length === 0) this.scheduler.later(() => this.flush());
-    this.pieces.push(piece);
+  addText(text) {
+    this.decodeBytes();
+    this.texts.push(text);
+  }
+
+  addBytes(bytes) {
+    const used = this.used;
+    if (used + bytes.length > this.units.length) {
+      const grown = new Uint16Array(Math.max(2 * this.units.length, used + bytes.length));
+      grown.set(this.units.subarray(0, used));
+      this.units = grown;
+    }
+    const { units } = this;
+    const codes = cp866Units;
+    for (let at = 0; at < bytes.length; at += 1) units[used + at] = codes[bytes[at]];
+    this.used = used + bytes.length;
+  }
+
+  /** The program's bytes gathered so far, decoded, after the texts. */
+  decodeBytes() {
+    if (this.used === 0) return;
+    this.texts.push(this.decoder.decode(this.units.subarray(0, this.used)));
+    this.used = 0;
   }
 
   flush() {
-    if (this.pieces.length === 0) return;
-    const texts = [];
-    let bytes = [];
-    for (const piece of [...this.pieces, '']) {
-      if (typeof piece !== 'string') {
-        bytes.push(piece);
-        continue;
-      }
-      if (bytes.length) texts.push(this.decoder.decode(joinBytes(bytes)));
-      bytes = [];
-      texts.push(piece);
-    }
-    this.pieces = [];
-    this.screen.write(texts.join(''));
+    this.decodeBytes();
+    if (this.texts.length === 0) return;
+    const text = this.texts.length === 1 ? this.texts[0] : this.texts.join('');
+    this.texts = [];
+    this.screen.write(text);
   }
 
   stop() {
     this.stopped = true;
-    this.pieces = [];
+    this.texts = [];
+    this.used = 0;
   }
 }
 
@@ -443,10 +467,11 @@ class Run {
   show(bytes) {
     if (bytes.length === 0) return;
     this.lastShown = bytes[bytes.length - 1];
-    const [before, after] = this.input.outputAround(bytes);
-    this.writer.put(before);
+    // The echoes by index: a destructuring costs more than the rest for a statement's bytes.
+    const around = this.input.outputAround(bytes);
+    this.writer.put(around[0]);
     this.writer.put(bytes);
-    this.writer.put(after);
+    this.writer.put(around[1]);
   }
 
   keys(data) {

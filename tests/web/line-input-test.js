@@ -9,6 +9,7 @@
 //   node tests/web/line-input-test.js
 'use strict';
 const { LineInput } = require('../../web/line-input.js');
+const { InputQueue } = require('../../web/input-queue.js');
 
 const scheduler = { now: () => Date.now(), later: (task) => setTimeout(task) };
 
@@ -160,8 +161,25 @@ const bytesTable = [
     '42\r\n', '42\r\n'],
 ];
 
+// A text as the screen's rows show it at width 10.
+const rows = (text) => text.match(/.{1,10}/g).join('\n');
+// Lines longer than the first room the line input makes for a line and its echo.
+const digits = '1234567890'.repeat(30);
+const letters = 'abcdefghij'.repeat(30);
+
 // Editing keys -> the line read (without its CR LF) and the screen; width 10 makes lines wrap.
 const editTable = [
+  ['A long line grown by a second paste, edited in its middle (a TAB), overwritten at its end',
+    [{ paste: digits }, { paste: digits }, { keys: `${home}${right.repeat(20)}X\t${end}${insert}` },
+      { keys: `${left}${left}YZW${insert}\x01\r` }],
+    `${digits.slice(0, 20)}X\t${(digits + digits).slice(20, -2)}YZW\x01`,
+    rows(`${digits.slice(0, 20)}X       ${(digits + digits).slice(20, -2)}YZW^A`)],
+  ['A long line of bytes shown in several cells each', [{ paste: '\t\x01'.repeat(150) },
+    { keys: '\r' }], '\t\x01'.repeat(150), Array(150).fill('        ^A').join('\n')],
+  ['The first of four long lines brought back after a short one, its first byte deleted',
+    [{ paste: `${letters}\n`.repeat(4) }, { keys: `1\r${up.repeat(5)}${home}${del}\r` }],
+    `${letters}\r\n`.repeat(4) + `1\r\n${letters.slice(1)}`,
+    `${rows(letters)}\n`.repeat(4) + `1\n${rows(letters.slice(1))}`],
   ['Left, then a digit goes before the last', [{ keys: `12${left}9\r` }], '192', '192'],
   ['Home, then a sign goes first', [{ keys: `345${home}-\r` }], '-345', '-345'],
   ['Delete takes the character under the cursor', [{ keys: `abc${left}${left}${del}\r` }],
@@ -223,6 +241,7 @@ async function main() {
   for (const row of bytesTable) await check('bytes', 80, 'bytes')(row);
   for (const row of editTable) await check('edit', 10, 'edit')(row);
   failures += await replays();
+  failures += queue();
   if (failures) {
     process.exitCode = 1;
   } else {
@@ -266,7 +285,49 @@ async function replays() {
       `${second.length} bytes, link ${JSON.stringify(ended.typed())}`);
     failures += 1;
   }
+  // The link's input of lines handed past the first room kept for them.
+  const long = new LineInput({ echo: () => {}, scheduler });
+  long.paste(`${letters}\n`.repeat(4));
+  while (long.queue.length > 0) await new Promise((resolve) => setTimeout(resolve));
+  if (long.typed() !== `${letters}\n`.repeat(4)) {
+    console.error(`the link's input of four long lines: ${JSON.stringify(long.typed())}`);
+    failures += 1;
+  }
   return failures;
+}
+
+/**
+ * The input queue past its first room: lines handed in bursts while others wait, read in parts
+ * of 3 and 128 bytes, all of them after every third burst; every part read keeps its bytes while
+ * more lines come after it, as a read may be answered a task later.
+ */
+function queue() {
+  const lines = Array.from({ length: 700 }, (_, index) =>
+    Buffer.from(String(index).repeat(1 + (index % 7))));
+  const input = new InputQueue();
+  const parts = [];
+  let handed = 0;
+  for (let burst = 0; handed < lines.length || !input.empty(); burst += 1) {
+    for (let count = 0; count < 50 && handed < lines.length; count += 1) {
+      input.hand(lines[handed]);
+      handed += 1;
+    }
+    for (let count = 0; count < (burst % 3 === 2 ? Infinity : 40); count += 1) {
+      const part = input.take(count % 2 ? 3 : 128);
+      if (part === null) break;
+      parts.push(part);
+    }
+  }
+  const read = Buffer.concat(parts).toString('latin1');
+  const expected = lines.map((line) => `${line.toString('latin1')}\r\n`).join('');
+  if (read !== expected) {
+    const at = [...read].findIndex((character, index) => character !== expected[index]);
+    const around = (text) => JSON.stringify(text.slice(at, at + 20));
+    console.error(`queue: the bytes read differ from byte ${at} on: ${around(read)}, expected ` +
+      around(expected));
+    return 1;
+  }
+  return 0;
 }
 
 let finished = false;
