@@ -4,12 +4,13 @@
 # seconds over every file that page then loads; a page that loads none runs at once.
 #
 #   cmake -DTEMPLATE=<index.html with the markers> -DOUTPUT=<index.html>
-#         -DSTYLES=<a|b> -DSCRIPTS=<a|b|...> -DPROGRAMS=<name|script|name|script...>
-#         -P inline-page.cmake
+#         -DHEAD_SCRIPTS=<a|...> -DSTYLES=<a|b> -DSCRIPTS=<a|b|...>
+#         -DPROGRAMS=<name|script|name|script...> -P inline-page.cmake
 #
-# The template holds the line <!-- styles --> where the stylesheets go, and <!-- scripts --> where
-# the scripts go: each program's first, in an element of its own (id program-<name>), then the
-# others in the order given. A text that would end its element early is refused.
+# The template holds the line <!-- head scripts --> where the scripts that run before the rest is
+# read go, <!-- styles --> where the stylesheets go, and <!-- scripts --> where the other scripts
+# go: each program's first, in an element of its own (id program-<name>), then the others in the
+# order given. A text that would end its element early is refused.
 cmake_minimum_required(VERSION 3.25)
 
 function(read_inlined file element result)
@@ -24,7 +25,7 @@ function(read_inlined file element result)
 endfunction()
 
 file(READ "${TEMPLATE}" page)
-foreach(marker IN ITEMS "<!-- styles -->" "<!-- scripts -->")
+foreach(marker IN ITEMS "<!-- head scripts -->" "<!-- styles -->" "<!-- scripts -->")
   string(FIND "${page}" "${marker}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${TEMPLATE} has no ${marker}")
@@ -36,6 +37,13 @@ string(REPLACE "|" ";" style_files "${STYLES}")
 foreach(file IN LISTS style_files)
   read_inlined("${file}" style text)
   string(APPEND styles "<style>\n${text}</style>\n")
+endforeach()
+
+set(head_scripts "")
+string(REPLACE "|" ";" head_script_files "${HEAD_SCRIPTS}")
+foreach(file IN LISTS head_script_files)
+  read_inlined("${file}" script text)
+  string(APPEND head_scripts "<script>\n${text}</script>\n")
 endforeach()
 
 set(scripts "")
@@ -55,6 +63,7 @@ foreach(file IN LISTS script_files)
   string(APPEND scripts "<script>\n${text}</script>\n")
 endforeach()
 
+string(REPLACE "<!-- head scripts -->\n" "${head_scripts}" page "${page}")
 string(REPLACE "<!-- styles -->\n" "${styles}" page "${page}")
 string(REPLACE "<!-- scripts -->\n" "${scripts}" page "${page}")
 file(WRITE "${OUTPUT}.part" "${page}")

@@ -5,11 +5,9 @@
 //
 // index.html?program=palinum&input=2%0A%0A starts palinum and hands its input a line at a time,
 // each when the program reads, as if typed.
-/* global programs, Terminal, Run, TerminalScreen, pageScheduler, loadProgram, cp866Encode */
+/* global programs, Terminal, Run, TerminalScreen, pageScheduler, loadProgram, cp866Encode,
+  linkLimit */
 'use strict';
-// The longest link offered: a longer address is refused by some browsers and servers, and is no
-// way to send a run on.
-const linkLimit = 65536;
 
 const picker = document.getElementById('program');
 const statusLine = document.getElementById('status');
@@ -206,8 +204,8 @@ function showLink() {
 
 // The address bar follows the run's link, so that a reload, or Back and Forward, replays the run.
 // A run whose input is too long for a link (null) has the program alone in the address and its
-// input in the history entry's state, kept there when the run waits or has ended: a state of
-// hundreds of kilobytes costs the browser tens of milliseconds each time. Browsers refuse an
+// input in the history entry's state, kept there when the run waits or has ended and the screen
+// has caught up: a state of hundreds of kilobytes costs the browser tens of milliseconds each time. Browsers refuse an
 // address changed too often (WebKit, 100 times in 10 s): at most every 250 ms.
 let address = null;
 let addressDue = false;
@@ -220,7 +218,8 @@ function followInAddressBar(query) {
       addressDue = false;
       return;
     }
-    if (address === null && ['loading', 'running'].includes(run.state)) {
+    if (address === null && (['loading', 'running'].includes(run.state) ||
+      terminalScreen.behind > 0)) {
       tasks.later(follow, 250);
       return;
     }
@@ -264,21 +263,11 @@ saveInput.addEventListener('click', () => {
   if (run) download(Uint8Array.from(cp866Encode(run.typed())), `${run.name}.in`);
 });
 
-// The run the address asks for. An address longer than any link the page gives (a link made by
-// hand, or an old one) is put aside at once: its input goes into the history entry's state, which
-// a reload, Back and Forward give back, and the address bar gets the program alone. A browser
-// that keeps a very long address spends time on it with every task the page runs (Chromium: a
-// millisecond a message for a megabyte).
+// The run the address asks for; an address too long for a link has had its input put into the
+// history entry's state (address.js).
 const asked = new URLSearchParams(location.search);
 const askedProgram = asked.get('program') ?? programs[0];
 const askedInput = asked.get('input') ?? history.state?.input ?? '';
-if (location.href.length > linkLimit) {
-  try {
-    history.replaceState({ input: askedInput }, '', `?program=${encodeURIComponent(askedProgram)}`);
-  } catch {
-    // A state too large for the browser: the address stays.
-  }
-}
 if (programs.includes(askedProgram)) {
   start(askedProgram, askedInput);
 } else {
