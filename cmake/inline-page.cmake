@@ -9,8 +9,9 @@
 #
 # The template holds the line <!-- head scripts --> where the scripts that run before the rest is
 # read go, <!-- styles --> where the stylesheets go, and <!-- scripts --> where the other scripts
-# go: each program's first, in an element of its own (id program-<name>), then the others in the
-# order given. A text that would end its element early is refused.
+# go: each program's first, in an element of its own (id program-<name>) that the browser leaves
+# unread (text/plain) until the page runs it, then the others in the order given. A text that
+# would end its element early is refused.
 cmake_minimum_required(VERSION 3.25)
 
 function(read_inlined file element result)
@@ -55,7 +56,7 @@ foreach(index RANGE 0 ${last} 2)
   list(GET programs ${index} name)
   list(GET programs ${next} file)
   read_inlined("${file}" script text)
-  string(APPEND scripts "<script id=\"program-${name}\">\n${text}</script>\n")
+  string(APPEND scripts "<script type=\"text/plain\" id=\"program-${name}\">\n${text}</script>\n")
 endforeach()
 string(REPLACE "|" ";" script_files "${SCRIPTS}")
 foreach(file IN LISTS script_files)

@@ -726,7 +726,7 @@ const cases = {
       fs.cpSync(pageDir, copy, { recursive: true });
       const index = path.join(copy, 'index.html');
       const html = fs.readFileSync(index, 'utf8');
-      const element = html.indexOf('<script id="program-palinum">');
+      const element = html.indexOf('<script type="text/plain" id="program-palinum">');
       fs.writeFileSync(index, html.slice(0, element) +
         html.slice(html.indexOf('</script>', element) + '</script>'.length));
       const missing = await openPage(browser, work, '?program=palinum&input=2%0A', { from: copy });

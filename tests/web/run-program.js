@@ -42,7 +42,7 @@ const kind = kinds[kindOption];
 function factoryOf() {
   if (pageProgram === undefined) return require(path.resolve(programPath));
   const page = fs.readFileSync(programPath, 'utf8');
-  const element = `<script id="program-${pageProgram}">`;
+  const element = `<script type="text/plain" id="program-${pageProgram}">`;
   const start = page.indexOf(element);
   if (start < 0) throw new Error(`${programPath} holds no script of ${pageProgram}`);
   const script = page.slice(start + element.length, page.indexOf('</script>', start));
