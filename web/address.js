@@ -12,7 +12,8 @@
 // way to send a run on.
 const linkLimit = 65536;
 
-if (location.href.length > linkLimit) {
+// As the page measures its own links: index.html and the query.
+if (`index.html${location.search}`.length > linkLimit) {
   const asked = new URLSearchParams(location.search);
   const program = asked.get('program');
   try {

@@ -1,0 +1,69 @@
+#!/usr/bin/env node
+// SPDX-License-Identifier: MIT
+// web/address.js, the page's first script, with the address and the history it would have: an
+// address no longer than the page's own links stays; a longer one has its input put into the
+// history entry's state and the program alone left in the address; a browser that refuses the
+// state leaves the address as it was, and the page goes on.
+//
+//   node tests/web/address-test.js
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const vm = require('vm');
+
+const script = fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'address.js'), 'utf8');
+
+/** Runs the script at an address; what the history was told, or the error it threw. */
+function run(search, { refuses = false } = {}) {
+  const calls = [];
+  const context = vm.createContext({
+    URLSearchParams,
+    location: { search, pathname: '/page/index.html', href: `file:///page/index.html${search}` },
+    history: {
+      replaceState(state, title, url) {
+        if (refuses) throw new Error('The object can not be cloned.');
+        calls.push({ input: state?.input, url });
+      },
+    },
+  });
+  try {
+    vm.runInContext(script, context);
+  } catch (error) {
+    return `threw ${error.message}`;
+  }
+  return calls;
+}
+
+const long = `1\n${'7'.repeat(70000)}\n`;
+// The most digits a link of the page holds: index.html and the query make 65,536 characters.
+const most = 65536 - 'index.html?program=palinum&input='.length;
+const cases = [
+  ['no query', '', []],
+  ['a link of the page', `?program=palinum&input=${encodeURIComponent('1\n5\n')}`, []],
+  ['the longest link', `?program=palinum&input=${'7'.repeat(most)}`, []],
+  ['one character longer', `?program=palinum&input=${'7'.repeat(most + 1)}`,
+    [{ input: '7'.repeat(most + 1), url: '?program=palinum' }]],
+  ['a long link', `?program=palinum&input=${encodeURIComponent(long)}`,
+    [{ input: long, url: '?program=palinum' }]],
+  ['a program whose name needs escaping', `?program=a%26b&input=${'7'.repeat(70000)}`,
+    [{ input: '7'.repeat(70000), url: '?program=a%26b' }]],
+  ['no program', `?input=${'7'.repeat(70000)}`,
+    [{ input: '7'.repeat(70000), url: '/page/index.html' }]],
+  ['no input', `?program=palinum&x=${'7'.repeat(70000)}`, [{ input: '', url: '?program=palinum' }]],
+];
+const failures = [];
+for (const [name, search, expected] of cases) {
+  const actual = run(search);
+  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
+    failures.push(`${name}: ${JSON.stringify(actual).slice(0, 200)}, not ` +
+      `${JSON.stringify(expected).slice(0, 200)}`);
+  }
+}
+const refused = run(`?program=palinum&input=${'7'.repeat(70000)}`, { refuses: true });
+if (JSON.stringify(refused) !== '[]') failures.push(`a refused state: ${refused}`);
+
+if (failures.length) {
+  for (const failure of failures) console.error(`address-test.js: ${failure}`);
+  process.exit(1);
+}
+console.log(`address-test.js: ${cases.length + 1} addresses passed`);
