@@ -205,8 +205,9 @@ function showLink() {
 // The address bar follows the run's link, so that a reload, or Back and Forward, replays the run.
 // A run whose input is too long for a link (null) has the program alone in the address and its
 // input in the history entry's state, kept there when the run waits or has ended and the screen
-// has caught up: a state of hundreds of kilobytes costs the browser tens of milliseconds each time. Browsers refuse an
-// address changed too often (WebKit, 100 times in 10 s): at most every 250 ms.
+// has caught up: a state of hundreds of kilobytes costs the browser tens of milliseconds each
+// time. Browsers refuse an address changed too often (WebKit, 100 times in 10 s): at most every
+// 250 ms.
 let address = null;
 let addressDue = false;
 function followInAddressBar(query) {
