@@ -12,6 +12,7 @@
 'use strict';
 const { Terminal } = require('@xterm/headless');
 const { TerminalScreen } = require('../../web/run.js');
+const { random: generator } = require('./random.js');
 
 const option = (name, fallback) => Number(process.argv.slice(2)
   .find((arg) => arg.startsWith(`--${name}=`))?.slice(name.length + 3) ?? fallback);
@@ -93,20 +94,6 @@ async function main() {
     process.exit(1);
   }
   console.log('terminal-screen-test.js: passed');
-}
-
-/** A small seeded generator (mulberry32). */
-function generator(seed) {
-  let state = seed >>> 0;
-  const next = () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-  const below = (n) => Math.floor(next() * n);
-  return { below, pick: (items) => items[below(items.length)] };
 }
 
 /** Texts as the runs write them: lines of CP 866, long lines, an echo's escapes, bare LFs. */
