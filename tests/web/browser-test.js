@@ -77,6 +77,7 @@ const path = require('path');
 const { pathToFileURL } = require('url');
 const { engines, withEngine } = require('./browsers.js');
 const { sites, reportAddress } = require('./check-sites.js');
+const { programScript } = require('./page-script.js');
 
 const [engine, pageDir, testsDir, readme, ...rest] = process.argv.slice(2);
 // The programs, as the build wrote them for the page.
@@ -726,9 +727,8 @@ const cases = {
       fs.cpSync(pageDir, copy, { recursive: true });
       const index = path.join(copy, 'index.html');
       const html = fs.readFileSync(index, 'utf8');
-      const element = html.indexOf('<script type="text/plain" id="program-palinum">');
-      fs.writeFileSync(index, html.slice(0, element) +
-        html.slice(html.indexOf('</script>', element) + '</script>'.length));
+      const element = programScript(html, 'palinum');
+      fs.writeFileSync(index, html.slice(0, element.start) + html.slice(element.end));
       const missing = await openPage(browser, work, '?program=palinum&input=2%0A', { from: copy });
       await waitForState(missing, 'failed');
       const linkBefore = await missing.$eval('#link', (anchor) => anchor.href);

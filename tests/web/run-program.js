@@ -22,6 +22,7 @@
 const fs = require('fs');
 const path = require('path');
 const { startProgram } = require('../../web/program.js');
+const { programScript } = require('./page-script.js');
 
 const block = 128;
 const screenText = new TextDecoder('ibm866');
@@ -41,13 +42,11 @@ const kind = kinds[kindOption];
 /** The program's factory: its script's export, or what its script in the page defines. */
 function factoryOf() {
   if (pageProgram === undefined) return require(path.resolve(programPath));
-  const page = fs.readFileSync(programPath, 'utf8');
-  const element = `<script type="text/plain" id="program-${pageProgram}">`;
-  const start = page.indexOf(element);
-  if (start < 0) throw new Error(`${programPath} holds no script of ${pageProgram}`);
-  const script = page.slice(start + element.length, page.indexOf('</script>', start));
+  const script = programScript(fs.readFileSync(programPath, 'utf8'), pageProgram);
+  if (!script) throw new Error(`${programPath} holds no script of ${pageProgram}`);
   // The page's own script, given what a script of its own would have under Node.
-  return new Function('require', '__dirname', '__filename', `${script}\nreturn ${pageProgram}Program;`)(
+  return new Function('require', '__dirname', '__filename',
+    `${script.text}\nreturn ${pageProgram}Program;`)(
     require, path.dirname(path.resolve(programPath)), path.resolve(programPath));
 }
 
