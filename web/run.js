@@ -195,8 +195,9 @@ class TerminalScreen {
       run.cuts = run.cuts.slice(run.head);
       run.head = 0;
     }
+    if (cut < 0) return;
     const first = this.queue.find((item) => item.at !== undefined);
-    if (cut < 0 || !first) return;
+    if (!first) return;
     const from = Math.max(run.from, first.at);
     if (from >= cut) return;
     // The queue in order: what comes before `from`, one CR, what comes from `cut` on. A CR that
