@@ -206,22 +206,29 @@ async function undrivenLink(url) {
       `'index.html?program=palinum&input=1%0A' + '7'.repeat(1000000) + '%0A%0A';</script>`);
     const browser = spawn(binaries.chromium(), [...chromiumFlags, '--enable-logging=stderr',
       '--v=0', `--user-data-dir=${path.join(work, 'profile')}`,
-      pathToFileURL(path.join(page, 'go.html')).href], { stdio: ['ignore', 'ignore', 'pipe'] });
-    const seen = await new Promise((resolve, reject) => {
-      let text = '';
-      const timer = setTimeout(() =>
-        reject(new Error(`no end of the 1 MB link in ${patience / 1000} s`)), patience);
-      browser.stderr.on('data', (data) => {
-        text += data.toString('latin1');
-        const found = /bench-link (\{.*?\})"/.exec(text);
-        if (found) {
-          clearTimeout(timer);
-          resolve(JSON.parse(found[1].replace(/\\"/g, '"')));
-        }
+      pathToFileURL(path.join(page, 'go.html')).href],
+    // A process group of its own: Debian's chromium is a script that starts the browser.
+    { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+    const exited = new Promise((resolve) => { browser.on('exit', resolve); });
+    let seen;
+    try {
+      seen = await new Promise((resolve, reject) => {
+        let text = '';
+        const timer = setTimeout(() =>
+          reject(new Error(`no end of the 1 MB link in ${patience / 1000} s`)), patience);
+        browser.stderr.on('data', (data) => {
+          text += data.toString('latin1');
+          const found = /bench-link (\{.*?\})"/.exec(text);
+          if (found) {
+            clearTimeout(timer);
+            resolve(JSON.parse(found[1].replace(/\\"/g, '"')));
+          }
+        });
       });
-    });
-    browser.kill();
-    await new Promise((resolve) => { browser.on('exit', resolve); });
+    } finally {
+      process.kill(-browser.pid);
+      await exited;
+    }
     return { time: seen.end, fromPage: seen.end - seen.arrived,
       pause: longestPause(seen.frames, seen.watchedFrom, seen.end) };
   } finally {

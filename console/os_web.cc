@@ -3,7 +3,8 @@
 // page through the object Module.consoleHost that whoever starts it passes in (web/program.js):
 // what standard output is, the bytes typed, the screen, standard error and the end of the run.
 // A read that must wait for the user is suspended by Asyncify until the page has a line for it;
-// one the page can answer at once is an ordinary call, which costs no suspension.
+// one the page can answer at once is an ordinary call, which costs no suspension. A write after
+// which the page asks the program to pause for a task is suspended the same way.
 #include <emscripten.h>
 
 #include <cerrno>
@@ -40,12 +41,23 @@ EM_ASYNC_JS(int, host_read, (char* buffer, int size), {
   return bytes.length;
 });
 
-// Copied one by one too: a statement writes a few bytes.
-EM_JS(void, host_write, (const char* data, int size, int to_error), {
+// Copied one by one too: a statement writes a few bytes. Gives 1 when the program should pause
+// (host_pause) after a write to standard output, so that the page draws and takes keys between the
+// thousands of statements that a long run writes with no read between them.
+EM_JS(int, host_write, (const char* data, int size, int to_error), {
   const bytes = new Uint8Array(size);
   for (let at = 0; at < size; at += 1) bytes[at] = HEAPU8[data + at];
-  if (to_error) Module.consoleHost.writeError(bytes);
-  else Module.consoleHost.writeOutput(bytes);
+  if (to_error) {
+    Module.consoleHost.writeError(bytes);
+    return 0;
+  }
+  Module.consoleHost.writeOutput(bytes);
+  return Module.consoleHost.pauseDue && Module.consoleHost.pauseDue() ? 1 : 0;
+});
+
+// Waits until the page lets the program go on: suspended by Asyncify, as a read that waits.
+EM_ASYNC_JS(void, host_pause, (), {
+  await Module.consoleHost.pause();
 });
 
 // Tells the page how the program ended, then waits for ever: the page drops the instance, and
@@ -86,7 +98,7 @@ class web_os final : public os_interface {
 
   t_io_result write_output(const char* data, std::size_t size) override {
     const int part = call_size(size);
-    host_write(data, part, 0);
+    if (host_write(data, part, 0) != 0) host_pause();
     return {static_cast<std::size_t>(part), 0};
   }
 

@@ -28,6 +28,8 @@ const sliceLength = 40;
 // of a paste: a look costs a browser about as much as a short line's own work, and a pasted matrix
 // makes 65,000 of them. A pause comes so much later than its time, a fraction of a millisecond.
 const readsPerLook = 16;
+// The same for the program's writes, which come many to a read: a matrix printed is 130,000.
+const writesPerLook = 64;
 const pastedPerLook = 1024;
 
 class LineInput {
@@ -61,6 +63,7 @@ class LineInput {
     this.encoded = new Uint8Array(256);  // a pasted line in CP 866, as pastePart() encodes it
     this.sliceStart = 0;  // when the reads served without a pause began (see serve)
     this.readsUnlooked = 0;  // reads answered at once since the clock was looked at
+    this.writesUnlooked = 0;  // the same for the program's writes
     this.stopped = false;
   }
 
@@ -241,6 +244,28 @@ class LineInput {
     }
     this.replayNext();
     return this.input.take(size);
+  }
+
+  /**
+   * After one of the program's writes: whether the program has run for its time without a pause
+   * (then it pauses(), and the screen shows what it has done). A program writes thousands of
+   * statements between two reads at the end of a long input.
+   */
+  pauseDue() {
+    this.writesUnlooked += 1;
+    if (this.writesUnlooked < writesPerLook) return false;
+    this.writesUnlooked = 0;
+    return this.scheduler.now() - this.sliceStart >= sliceLength;
+  }
+
+  /** A promise resolved in a later task, which starts the program's next time without a pause. */
+  pause() {
+    return new Promise((resolve) => {
+      this.scheduler.later(() => {
+        this.sliceStart = this.scheduler.now();
+        resolve();
+      });
+    });
   }
 
   /** With nothing typed or queued, the link's next line, if any, is handed as if pasted. */

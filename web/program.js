@@ -16,6 +16,9 @@
  *                  go on without a pause, null otherwise (then read() is asked); a read answered
  *                  at once spares the module the suspension of a read that waits;
  * host.writeOutput(bytes), host.writeError(bytes)  standard output and standard error;
+ * host.pauseDue()  optional: after a write to standard output, whether the program should pause
+ *                  for a task, so that the page draws and takes keys between its writes;
+ * host.pause()     then: a promise that resolves when it may go on;
  * host.exit(code)  the run has ended with exit code 0 or 1; nothing of it runs after this.
  * host.failed(error)  the run has ended without its exit: an exception in the module or in one of
  *                  these calls (the error), a read rejected; nothing of it reaches the host after.
@@ -73,6 +76,28 @@ function startProgram(factory, programFile, host) {
       output.stdout.add(bytes);
       host.writeOutput(bytes);
     }),
+    // True when the program should pause (see host.pauseDue); pause() is its promise.
+    pauseDue() {
+      if (over || !host.pauseDue) return false;
+      try {
+        return host.pauseDue() === true;
+      } catch (error) {
+        fail(error);
+        return false;
+      }
+    },
+    pause() {
+      if (over) return never;
+      try {
+        return host.pause().then(() => (over ? never : undefined), (error) => {
+          fail(error);
+          return never;
+        });
+      } catch (error) {
+        fail(error);
+        return never;
+      }
+    },
     writeError: guarded((bytes) => {
       output.stderr.add(bytes);
       host.writeError(bytes);

@@ -49,8 +49,10 @@ class RunScheduler {
   }
 }
 
-// The longest text given to xterm.js in one write (see TerminalScreen.write).
+// The longest text given to xterm.js in one write, and the most line feeds in it (see
+// TerminalScreen.write): a new row costs xterm.js far more than a character in a row.
 const writePart = 16384;
+const writePartRows = 256;
 // How far behind the program the screen may be when the program reads (see Run.start): more than
 // a full scrollback of rows, so that the rows that would scroll out of it unseen are never drawn
 // (see TerminalScreen.trim).
@@ -118,8 +120,16 @@ class TerminalScreen {
   write(text) {
     this.scan(text);
     this.behind += text.length;
-    for (let at = 0; at < text.length; at += writePart) {
-      this.queue.push({ text: text.slice(at, at + writePart), at: this.written + at });
+    for (let at = 0; at < text.length;) {
+      let end = Math.min(text.length, at + writePart);
+      let feed = at - 1;
+      for (let rows = 0; rows < writePartRows; rows += 1) {
+        feed = text.indexOf('\n', feed + 1);
+        if (feed < 0 || feed >= end) break;
+        if (rows === writePartRows - 1) end = feed + 1;
+      }
+      this.queue.push({ text: text.slice(at, end), at: this.written + at });
+      at = end;
     }
     this.written += text.length;
     this.trim();
@@ -446,6 +456,8 @@ class Run {
       readNow: (size) => (this.screen.behind > screenBehind ? null : this.input.readNow(size)),
       writeOutput: show,
       writeError: show,
+      pauseDue: () => this.input.pauseDue(),
+      pause: () => this.input.pause(),
       exit: (code) => this.event('exit', code),
       failed: (error) => this.event('error', error.message),
     });

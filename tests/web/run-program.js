@@ -17,7 +17,8 @@
 //   ends with a colon, or all the output of the run when it waits for Enter at its end.
 //
 // A write or read that breaks these rules is told on standard error after the program's own
-// report, which makes the golden run that compares standard error fail.
+// report, which makes the golden run that compares standard error fail. Every third write to
+// standard output is followed by a pause of the program, as the page makes it pause.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -87,6 +88,12 @@ let reads = 0;
 const readNow = (size) => (reads++ % 2 === 0 ? take(size) : null);
 const read = (size) => Promise.resolve(take(size));
 
+// Every third write to standard output asks the program to pause for a task, as the page does
+// when it has run for its time: the program goes on after it as if it had not paused.
+let outputs = 0;
+const pauseDue = () => outputs % 3 === 0;
+const pause = () => new Promise((resolve) => { setImmediate(resolve); });
+
 function questionsLate() {
   return asked.filter(({ answeredAt: from, readAt }) =>
     !(readAt > from && written[readAt - 1] === ':') && readAt !== written.length);
@@ -100,7 +107,10 @@ startProgram(factoryOf(), pageProgram ? `${pageProgram}.js` : path.basename(prog
   stdoutKind: kind,
   read,
   readNow,
+  pauseDue,
+  pause,
   writeOutput(bytes) {
+    outputs += 1;
     writes.push(bytes.length);
     written += Buffer.from(bytes).toString('latin1');
     fs.writeSync(1, bytes);

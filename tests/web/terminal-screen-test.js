@@ -72,6 +72,15 @@ async function main() {
     expect('a long text: behind at the end', screen.behind, 0);
   }
   {
+    // Short lines: a part ends after its 256th line feed, whatever its length.
+    const terminal = laterTerminal();
+    const screen = new TerminalScreen(terminal);
+    screen.write('x\r\n'.repeat(600));
+    while (terminal.take());
+    expect('short lines: parts by line feeds', terminal.calls,
+      ['write 768 x', 'write 768 x', 'write 264 x']);
+  }
+  {
     // A reset while a part is with the terminal: that part is taken, the rest dropped.
     const terminal = laterTerminal();
     const screen = new TerminalScreen(terminal);
