@@ -4,9 +4,11 @@
 // oddfirst session pasted at once, to its last line on the screen; a 1 MB link (palinum, `1` and
 // a million 7s), to the program's end, from the navigation's start and from the document's arrival
 // (the browser's own time over the address left out); and, for the last two, the longest time
-// between two frames the page drew, which is the longest a key waited for the page as well. Each
-// is measured `--runs` times (3 unless said), a fresh page each time, and given as the median and
-// the range. Figures only: nothing passes or fails.
+// between two frames the page drew, which is the longest a key waited for the page as well; in
+// Chromium, also how long the same link leaves a page of one short script before the script runs
+// and before its first frame, the browser's own share. Each is measured `--runs` times (3 unless
+// said), a fresh page each time, and given as the median and the range. Figures only: nothing
+// passes or fails.
 //
 //   node bench/web.js <page dir> [--runs=N] [chromium] [firefox] [webkit]
 'use strict';
@@ -183,39 +185,62 @@ async function link(browser, url, engine) {
 // measured with none: a copy of the page that logs its figures to the browser's standard error,
 // opened by a page that goes to the link.
 async function undrivenLink(url) {
+  const report = `(${watch})(); (${function reportAtEnd() {
+    const { bench } = window;
+    const ended = () => {
+      if (bench.end === undefined) {
+        setTimeout(ended, 10);
+        return;
+      }
+      const arrived = performance.getEntriesByType('navigation')[0]?.responseEnd ?? 0;
+      console.log(`bench-link ${JSON.stringify({ ...bench, arrived })}`);
+    };
+    ended();
+  }})();`;
+  const seen = await undriven(fileURLToPath(new URL('.', url)), (index) => index
+    .replace('<head>', `<head>\n<script>${report}</script>`));
+  return { time: seen.end, fromPage: seen.end - seen.arrived,
+    pause: longestPause(seen.frames, seen.watchedFrom, seen.end) };
+}
+
+// What Chromium leaves any page of a 1 MB link: a page of one short script, which logs when it
+// runs and when its first frame is drawn, opened the same way.
+async function undrivenFloor() {
+  const report = `(${function reportFirstFrame() {
+    const script = performance.now();
+    requestAnimationFrame(() => {
+      console.log(`bench-link ${JSON.stringify({ script, frame: performance.now() })}`);
+    });
+  }})();`;
+  return undriven(null, () => `<!DOCTYPE html>\n<script>${report}</script>\n`);
+}
+
+/**
+ * Opens index.html?program=palinum&input=<a megabyte> in Chromium with no driver: the index.html
+ * that page(text of dir's index.html, or '' with no dir) gives, in a copy of dir; the figures
+ * are what the page logs after "bench-link ".
+ */
+async function undriven(dir, page) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-link-'));
   try {
-    const page = path.join(work, 'page');
-    fs.cpSync(fileURLToPath(new URL('.', url)), page, { recursive: true });
-    const index = path.join(page, 'index.html');
-    const report = `(${watch})(); (${function reportAtEnd() {
-      const { bench } = window;
-      const ended = () => {
-        if (bench.end === undefined) {
-          setTimeout(ended, 10);
-          return;
-        }
-        const arrived = performance.getEntriesByType('navigation')[0]?.responseEnd ?? 0;
-        console.log(`bench-link ${JSON.stringify({ ...bench, arrived })}`);
-      };
-      ended();
-    }})();`;
-    fs.writeFileSync(index, fs.readFileSync(index, 'utf8')
-      .replace('<head>', `<head>\n<script>${report}</script>`));
-    fs.writeFileSync(path.join(page, 'go.html'), '<!DOCTYPE html><script>location.href = ' +
+    const copy = path.join(work, 'page');
+    if (dir) fs.cpSync(dir, copy, { recursive: true });
+    else fs.mkdirSync(copy);
+    const index = path.join(copy, 'index.html');
+    fs.writeFileSync(index, page(dir ? fs.readFileSync(index, 'utf8') : ''));
+    fs.writeFileSync(path.join(copy, 'go.html'), '<!DOCTYPE html><script>location.href = ' +
       `'index.html?program=palinum&input=1%0A' + '7'.repeat(1000000) + '%0A%0A';</script>`);
     const browser = spawn(binaries.chromium(), [...chromiumFlags, '--enable-logging=stderr',
       '--v=0', `--user-data-dir=${path.join(work, 'profile')}`,
-      pathToFileURL(path.join(page, 'go.html')).href],
+      pathToFileURL(path.join(copy, 'go.html')).href],
     // A process group of its own: Debian's chromium is a script that starts the browser.
     { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
     const exited = new Promise((resolve) => { browser.on('exit', resolve); });
-    let seen;
     try {
-      seen = await new Promise((resolve, reject) => {
+      return await new Promise((resolve, reject) => {
         let text = '';
         const timer = setTimeout(() =>
-          reject(new Error(`no end of the 1 MB link in ${patience / 1000} s`)), patience);
+          reject(new Error(`no figures from the 1 MB link in ${patience / 1000} s`)), patience);
         browser.stderr.on('data', (data) => {
           text += data.toString('latin1');
           const found = /bench-link (\{.*?\})"/.exec(text);
@@ -229,15 +254,14 @@ async function undrivenLink(url) {
       process.kill(-browser.pid);
       await exited;
     }
-    return { time: seen.end, fromPage: seen.end - seen.arrived,
-      pause: longestPause(seen.frames, seen.watchedFrom, seen.end) };
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
   }
 }
 
 async function measure(engine, url) {
-  const figures = { prompt: [], paste: [], pastePause: [], link: [], linkPage: [], linkPause: [] };
+  const figures = { prompt: [], paste: [], pastePause: [], link: [], linkPage: [], linkPause: [],
+    floorScript: [], floorFrame: [] };
   let version = '';
   const loads = [load()];
   await withEngine(engine, async (browser) => {
@@ -252,6 +276,11 @@ async function measure(engine, url) {
       figures.link.push(linked.time);
       figures.linkPage.push(linked.fromPage);
       figures.linkPause.push(linked.pause);
+      if (engine === 'chromium') {
+        const floor = await undrivenFloor();
+        figures.floorScript.push(floor.script);
+        figures.floorFrame.push(floor.frame);
+      }
       loads.push(load());
     }
   });
@@ -273,8 +302,9 @@ function table(page, results) {
     ['the same, each gzipped -9', ...names.map(() => `${page.gzipped.toLocaleString('en')} bytes`),
       ''],
   ];
-  const figure = (name, key, unit, limit) =>
-    rows.push([name, ...names.map((engine) => spread(results[engine].figures[key], unit)), limit]);
+  const figure = (name, key, unit, limit) => rows.push([name, ...names.map((engine) =>
+    (results[engine].figures[key].length ? spread(results[engine].figures[key], unit) : '')),
+  limit]);
   figure(`navigation to the first prompt on the screen (median of ${navigations})`, 'prompt', ms,
     '200 ms');
   figure('oddfirst 255 x 255 typed, pasted at once: to the last line on the screen', 'paste', s,
@@ -283,6 +313,9 @@ function table(page, results) {
   figure('1 MB link: from the navigation to the program\'s end', 'link', s, '1.5 s');
   figure('the same, from the document\'s arrival', 'linkPage', s, '');
   figure('the same: the longest time without a frame', 'linkPause', ms, '100 ms');
+  figure('1 MB link to a page of one script: from the navigation to the script', 'floorScript', s,
+    '');
+  figure('the same: to its first frame', 'floorFrame', s, '');
   const lines = rows.map((row) => `| ${row.join(' | ')} |`);
   lines.push('', `Median (range) of ${runs} runs; node ${process.version}.`);
   for (const engine of names) {
