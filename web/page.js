@@ -39,14 +39,26 @@ const terminalScreen = new TerminalScreen(terminal);
 // with none (a link's answer of a million digits) fills it whole, and the browser lays out that
 // text again on every frame, for seconds. The page keeps its last 20 rows' worth, which is all
 // that a listener would hear of it.
-const liveRegion = terminal.element.querySelector('.live-region');
 const liveRegionLimit = 20 * 80;
-if (liveRegion) {
+function holdLiveRegion() {
+  const liveRegion = terminal.element.querySelector('.live-region');
+  if (!liveRegion) return;
   new MutationObserver(() => {
     const text = liveRegion.textContent;
     if (text.length > liveRegionLimit) liveRegion.textContent = text.slice(-liveRegionLimit);
   }).observe(liveRegion, { childList: true, characterData: true, subtree: true });
 }
+holdLiveRegion();
+
+// While output floods in far faster than the screen shows it (a long paste, a link of a million
+// digits), screen reader mode is off: it makes an event of every character printed, which costs
+// WebKit a third of such a run and tells a listener nothing more than that there was too much to
+// read. Once the screen has caught up, the mode is on again, its view of the screen made anew from
+// what the screen holds.
+terminalScreen.onFlood = (flooding) => {
+  terminal.options.screenReaderMode = !flooding;
+  if (!flooding) holdLiveRegion();
+};
 const tasks = pageScheduler();
 
 // The run on screen; a run replaced by a new one is stopped, and all it started with it.
@@ -100,13 +112,15 @@ terminalBox.addEventListener('paste', (event) => {
 
 // Text that comes with no key pressed (an emoji panel, dictation, some on-screen keyboards) comes
 // as an input event alone, which xterm.js in screen reader mode does not take: the page takes it,
-// as xterm.js would without that mode. A key's own text comes through xterm.js's keys.
+// as xterm.js would without that mode (and does, while a flood has the mode off). A key's own text
+// comes through xterm.js's keys.
 const helper = terminal.textarea;
 let keyDown = false;
 helper.addEventListener('keydown', () => { keyDown = true; }, true);
 helper.addEventListener('keyup', () => { keyDown = false; }, true);
 helper.addEventListener('input', (event) => {
-  if (event.inputType === 'insertText' && event.data && (!event.composed || !keyDown) && run) {
+  if (event.inputType === 'insertText' && event.data && (!event.composed || !keyDown) && run &&
+    terminal.options.screenReaderMode) {
     run.keys(event.data);
   }
 });

@@ -57,6 +57,9 @@ const writePartRows = 256;
 // a full scrollback of rows, so that the rows that would scroll out of it unseen are never drawn
 // (see TerminalScreen.trim).
 const screenBehind = 64 * writePart;
+// How far behind the program the screen may fall before its output counts as a flood, which ends
+// once the screen has caught up (see TerminalScreen.onFlood).
+const floodBehind = 4 * writePart;
 
 // Where an escape sequence stands, for what follows it: the characters of a sequence are no text.
 const ground = 0;
@@ -111,6 +114,10 @@ class TerminalScreen {
     this.columns = terminal.cols;  // the width once the terminal has taken the queue
     this.plain = null;  // the run of plain text at the queue's end (see scan())
     this.escape = ground;  // where the text written so far leaves an escape sequence
+    this.flooding = false;
+    // Called with true when the screen falls far behind what was written, with false once it
+    // has caught up.
+    this.onFlood = () => {};
   }
 
   /**
@@ -133,6 +140,7 @@ class TerminalScreen {
     }
     this.written += text.length;
     this.trim();
+    this.noteFlood();
     this.next();
   }
 
@@ -302,7 +310,15 @@ class TerminalScreen {
     }
   }
 
+  noteFlood() {
+    const flooding = this.behind > (this.flooding ? 0 : floodBehind);
+    if (flooding === this.flooding) return;
+    this.flooding = flooding;
+    this.onFlood(flooding);
+  }
+
   release() {
+    this.noteFlood();
     const ready = this.waiters.filter(({ limit }) => this.behind <= limit);
     this.waiters = this.waiters.filter(({ limit }) => this.behind > limit);
     for (const { resolve } of ready) resolve();

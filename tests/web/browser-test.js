@@ -58,7 +58,9 @@
 //                      there, an exception in a run; the focus and the file after a download.
 //   large              a 1 MB link and a 1 MB paste of 349,000 lines run to their end; the times
 //                      of the first echo and of the end are printed (figures, not checked), and
-//                      the link is replaced by the input as a download.
+//                      the link is replaced by the input as a download; a pasted line of 200,000
+//                      digits turns screen reader mode off while it floods the screen and on again
+//                      after, its view then the screen's.
 //   phone              360 x 740, a phone's screen with touch (WebKitGTK's window is no narrower
 //                      than about 450): the page does not scroll sideways, the terminal's columns
 //                      fit its box, a tap on the terminal gives it the keyboard, and a failure's
@@ -831,6 +833,30 @@ const cases = {
       figures.push(`1 MB paste, 349,000 lines: first echo ${ms(lines.changed - lines.pasted)}, ` +
         `end ${ms(lines.end - lines.pasted)} after the paste`);
       await expectGolden(pasted, 'palinum/generated');
+
+      // Screen reader mode is off while output floods in far faster than the screen shows it, and
+      // on again once the screen has caught up, its view the screen's: a line of 200,000 digits.
+      await pasted.evaluate(() => {
+        window.modes = [];
+        /* eslint-disable no-undef */
+        const flood = terminalScreen.onFlood;
+        terminalScreen.onFlood = (flooding) => {
+          flood(flooding);
+          window.modes.push(terminal.options.screenReaderMode);
+        };
+        /* eslint-enable no-undef */
+        document.getElementById('choose').requestSubmit();
+      });
+      await waitForScreen(pasted, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      await paste(pasted, `1\n${'7'.repeat(200000)}\n`);
+      await waitForExit(pasted);
+      await waitFor('the accessibility tree should hold the screen after a flood', async () => {
+        const [text, shown] = [await accessibleText(pasted), await screen(pasted)];
+        // eslint-disable-next-line no-undef
+        const modes = await pasted.evaluate(() => [...window.modes, terminal.options.screenReaderMode]);
+        return { ok: modes.join() === 'false,true,true' && text === shown,
+          shown: `screen reader mode ${modes.join(', ')}; its view:\n${text}` };
+      });
     });
     for (const figure of figures) console.log(`${engine} large: ${figure}`);
   },

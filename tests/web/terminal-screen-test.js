@@ -81,6 +81,21 @@ async function main() {
       ['write 768 x', 'write 768 x', 'write 264 x']);
   }
   {
+    // A flood: the screen more than 64 K characters behind, until it has caught up.
+    const terminal = laterTerminal();
+    const screen = new TerminalScreen(terminal);
+    const floods = [];
+    screen.onFlood = (flooding) => floods.push([flooding, screen.behind]);
+    screen.write('s'.repeat(60000));
+    screen.write('s'.repeat(10000));
+    while (terminal.take());
+    await settled();
+    screen.write('s'.repeat(100));
+    while (terminal.take());
+    expect('a flood: begun past 64 K behind, ended when caught up, not for a short text', floods,
+      [[true, 70000], [false, 0]]);
+  }
+  {
     // A reset while a part is with the terminal: that part is taken, the rest dropped.
     const terminal = laterTerminal();
     const screen = new TerminalScreen(terminal);
