@@ -189,20 +189,23 @@ function uncaught(error) {
 window.addEventListener('error', (event) => uncaught(event.error));
 window.addEventListener('unhandledrejection', (event) => uncaught(event.reason));
 
-// The link once the keys and the part of a paste taken in this task are: a paste of thousands of
-// lines builds it once, not once a line.
+// The link once the keys and the part of a paste taken in this task are, and at most every 100 ms:
+// a paste of thousands of lines changes the input in every task, and the browser takes tens of
+// milliseconds over each new link of tens of kilobytes.
 let linkDue = false;
+let linkShown = -Infinity;
 function showLinkSoon() {
   if (linkDue) return;
   linkDue = true;
   tasks.later(() => {
     linkDue = false;
     showLink();
-  });
+  }, Math.max(0, linkShown + 100 - performance.now()));
 }
 
 function showLink() {
   if (!run) return;
+  linkShown = performance.now();
   let query = '';
   if (run.typedLength() <= linkLimit) {
     query = `?program=${run.name}&input=${encodeURIComponent(run.typed())}`;
