@@ -52,11 +52,15 @@ holdLiveRegion();
 
 // While output floods in far faster than the screen shows it (a long paste, a link of a million
 // digits), screen reader mode is off: it makes an event of every character printed, which costs
-// WebKit a third of such a run and tells a listener nothing more than that there was too much to
-// read. Once the screen has caught up, the mode is on again, its view of the screen made anew from
-// what the screen holds.
+// such a run much of its time in WebKit and tells a listener nothing more than that there was too
+// much to read. Once the screen has caught up, the mode is on again, its view of the screen made
+// anew from what the screen holds. The keyboard stays with the terminal: a reader's focus on a row
+// of the view that goes goes to the terminal's input.
 terminalScreen.onFlood = (flooding) => {
+  const view = terminal.element.querySelector('.xterm-accessibility');
+  const focusInView = view?.contains(document.activeElement);
   terminal.options.screenReaderMode = !flooding;
+  if (focusInView) terminal.focus();
   if (!flooding) holdLiveRegion();
 };
 const tasks = pageScheduler();

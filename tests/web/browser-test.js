@@ -60,7 +60,7 @@
 //                      of the first echo and of the end are printed (figures, not checked), and
 //                      the link is replaced by the input as a download; a pasted line of 200,000
 //                      digits turns screen reader mode off while it floods the screen and on again
-//                      after, its view then the screen's.
+//                      after, its view then the screen's, the keyboard still the terminal's.
 //   phone              360 x 740, a phone's screen with touch (WebKitGTK's window is no narrower
 //                      than about 450): the page does not scroll sideways, the terminal's columns
 //                      fit its box, a tap on the terminal gives it the keyboard, and a failure's
@@ -848,6 +848,9 @@ const cases = {
         document.getElementById('choose').requestSubmit();
       });
       await waitForScreen(pasted, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      // A reader on a row of the view, which the flood takes away: the keyboard stays with the
+      // terminal.
+      await pasted.evaluate(() => document.querySelector('.xterm-accessibility-tree > div').focus());
       await paste(pasted, `1\n${'7'.repeat(200000)}\n`);
       await waitForExit(pasted);
       await waitFor('the accessibility tree should hold the screen after a flood', async () => {
@@ -857,6 +860,9 @@ const cases = {
         return { ok: modes.join() === 'false,true,true' && text === shown,
           shown: `screen reader mode ${modes.join(', ')}; its view:\n${text}` };
       });
+      const focused = await pasted.evaluate(() =>
+        document.activeElement?.classList.contains('xterm-helper-textarea'));
+      if (!focused) fail('the keyboard left the terminal with the view a reader was on');
     });
     for (const figure of figures) console.log(`${engine} large: ${figure}`);
   },
