@@ -16,8 +16,11 @@ const linkNote = document.getElementById('link-note');
 const saveInput = document.getElementById('save-input');
 const saveOutputs = [document.getElementById('save-stdout'), document.getElementById('save-stderr')];
 
-// The name that assistive technology gives the terminal's input, in the page's language.
+// The name that assistive technology gives the terminal's input, and what it says when the output
+// is too long to read out, in the page's language.
 Terminal.strings.promptLabel = 'Ввод в терминал';
+Terminal.strings.tooMuchOutput =
+  'Вывода слишком много, чтобы прочесть его вслух: читайте строки терминала по одной';
 const terminal = new Terminal({
   screenReaderMode: true,
   rows: 24,

@@ -58,7 +58,8 @@
 //                      there, an exception in a run; the focus and the file after a download.
 //   large              a 1 MB link and a 1 MB paste of 349,000 lines run to their end; the times
 //                      of the first echo and of the end are printed (figures, not checked), and
-//                      the link is replaced by the input as a download; a pasted line of 200,000
+//                      the link is replaced by the input as a download, and the live region says in
+//                      Russian that there was too much to read out; a pasted line of 200,000
 //                      digits turns screen reader mode off while it floods the screen and on again
 //                      after, its view then the screen's, the keyboard still the terminal's.
 //   phone              360 x 740, a phone's screen with touch (WebKitGTK's window is no narrower
@@ -832,6 +833,10 @@ const cases = {
       const lines = await times(pasted, 'paste of 349,000 lines');
       figures.push(`1 MB paste, 349,000 lines: first echo ${ms(lines.changed - lines.pasted)}, ` +
         `end ${ms(lines.end - lines.pasted)} after the paste`);
+      // Too many lines to read out: the reader is told so in the page's language (before a
+      // download takes the focus, which empties the live region).
+      const told = await pasted.$eval('.live-region', (region) => region.textContent);
+      if (!told.includes('Вывода слишком много')) fail(`the live region says: ${told.slice(-200)}`);
       await expectGolden(pasted, 'palinum/generated');
 
       // Screen reader mode is off while output floods in far faster than the screen shows it, and
