@@ -10,8 +10,11 @@
 // of a row with CR LF, which would part it (a line feed marks the row it enters as a line of its
 // own); a row's start is reached by printing again the character before it, which leaves the
 // cursor waiting at the end of the row above, where the next character wraps.
+/* global roomFor */
 /* exported Echo */
 'use strict';
+
+if (typeof module === 'object') Object.assign(globalThis, require('./typed-arrays.js'));
 
 const tabStop = 8;
 
@@ -156,17 +159,11 @@ class Echo {
   }
 
   reservePlaces(length) {
-    if (length <= this.places.length) return;
-    const places = new Int32Array(Math.max(length, 2 * this.places.length));
-    places.set(this.places);
-    this.places = places;
+    this.places = roomFor(this.places, length);
   }
 
   reserveCells(length) {
-    if (length <= this.cells.length) return;
-    const cells = new Uint16Array(Math.max(length, 2 * this.cells.length));
-    cells.set(this.cells);
-    this.cells = cells;
+    this.cells = roomFor(this.cells, length);
   }
 
   /** The line's echo is empty: its first byte starts at the prompt's end. */

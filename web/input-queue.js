@@ -4,8 +4,11 @@
 // start), after which every read gets nothing; and a link's input, replayed a line at a time as
 // the program reads. It also gives the input of the run so far, as the page's link types it
 // again. No DOM, no clock: Node drives it in the tests.
+/* global roomFor */
 /* exported InputQueue */
 'use strict';
+
+if (typeof module === 'object') Object.assign(globalThis, require('./typed-arrays.js'));
 
 const lineEnd = [0x0d, 0x0a];
 
@@ -56,11 +59,7 @@ class InputQueue {
     this.waitingBytes = start + line.length + lineEnd.length;
     this.ends.push(this.waitingBytes);
     const end = this.givenBytes + line.length + 1;
-    if (end > this.given.length) {
-      const given = new Uint8Array(Math.max(end, 2 * this.given.length));
-      given.set(this.given.subarray(0, this.givenBytes));
-      this.given = given;
-    }
+    this.given = roomFor(this.given, end, this.givenBytes);
     for (let at = 0; at < line.length; at += 1) this.given[this.givenBytes + at] = line[at];
     this.given[end - 1] = 0x0a;
     this.givenBytes = end;

@@ -3,8 +3,11 @@
 // and this run's earlier lines for Up and Down. Keys go in, edits come out; what the screen shows
 // of an edit is the echo's (echo.js), and where a line goes once handed, the input queue's
 // (input-queue.js). No DOM, no clock: Node drives it in the tests.
+/* global roomFor */
 /* exported splitKeys, LineEditor */
 'use strict';
+
+if (typeof module === 'object') Object.assign(globalThis, require('./typed-arrays.js'));
 
 // The keys that xterm.js sends as escape sequences and the line input uses, by their final
 // character: CSI A .. CSI H and SS3 A .. SS3 H (the cursor keys in either cursor mode), and the
@@ -117,10 +120,7 @@ class LineEditor {
 
   /** Room for `length` bytes in this.bytes, its first `kept` kept. */
   reserve(length, kept) {
-    if (length <= this.bytes.length) return;
-    const bytes = new Uint8Array(Math.max(length, 2 * this.bytes.length));
-    bytes.set(this.bytes.subarray(0, kept));
-    this.bytes = bytes;
+    this.bytes = roomFor(this.bytes, length, kept);
   }
 
   /**
@@ -157,12 +157,8 @@ class LineEditor {
   enter() {
     const start = this.historyStarts[this.historyStarts.length - 1];
     const end = start + this.length;
-    if (end > this.historyBytes.length) {
-      // A new array when it grows: the views handed before keep the old one.
-      const bytes = new Uint8Array(Math.max(end, 2 * this.historyBytes.length));
-      bytes.set(this.historyBytes.subarray(0, start));
-      this.historyBytes = bytes;
-    }
+    // A new array when it grows: the views handed before keep the old one.
+    this.historyBytes = roomFor(this.historyBytes, end, start);
     // A loop copies the few bytes of most lines faster than set().
     for (let at = 0; at < this.length; at += 1) this.historyBytes[start + at] = this.bytes[at];
     this.historyStarts.push(end);

@@ -10,14 +10,14 @@
 // Time comes from the scheduler passed in: { now() in ms, later(task) to run a task soon }.
 // Nothing here touches the page: the same code runs under Node in the tests.
 /* global cp866Characters, cp866Encode, cp866EncodeInto, cp866Decode, splitKeys, LineEditor, Echo,
-   InputQueue */
+   InputQueue, roomFor */
 /* exported LineInput */
 'use strict';
 
 // Under Node, the scripts this one uses, as the page's script elements give them.
 if (typeof module === 'object') {
-  Object.assign(globalThis, require('./cp866.js'), require('./line-editor.js'),
-    require('./echo.js'), require('./input-queue.js'));
+  Object.assign(globalThis, require('./typed-arrays.js'), require('./cp866.js'),
+    require('./line-editor.js'), require('./echo.js'), require('./input-queue.js'));
 }
 
 const emptyLine = new Uint8Array(0);
@@ -134,9 +134,7 @@ class LineInput {
     while (end < stop && text[end] !== '\n' && text[end] !== '\r') end += 1;
     const next = end === stop ? end : end + (text.startsWith('\r\n', end) ? 2 : 1);
     if (this.tracing) this.trace('paste', text.slice(at, next));
-    if (end - at > this.encoded.length) {
-      this.encoded = new Uint8Array(Math.max(end - at, 2 * this.encoded.length));
-    }
+    this.encoded = roomFor(this.encoded, end - at, 0);
     this.apply(this.editor.insert(this.encoded, cp866EncodeInto(text, at, end, this.encoded)));
     if (end < stop) this.apply(this.editor.enter());
     return next;

@@ -4,14 +4,14 @@
 // taken, no read answered, no byte of it reaches the screen, no task of it runs, and the program,
 // its read never answered, does no more. The terminal, the program's loader and the scheduler are
 // passed in, so that Node runs it against xterm.js's headless terminal (tests/web/generated-test.js).
-/* global LineInput, startProgram, takesKeys, nextRunState, cp866Characters */
+/* global LineInput, startProgram, takesKeys, nextRunState, cp866Characters, roomFor */
 /* exported pageScheduler, RunScheduler, TerminalScreen, ScreenWriter, Run */
 'use strict';
 
 // Under Node, the scripts this one uses, as the page's script elements give them.
 if (typeof module === 'object') {
-  Object.assign(globalThis, require('./line-input.js'), require('./program.js'),
-    require('./run-states.js'));
+  Object.assign(globalThis, require('./typed-arrays.js'), require('./line-input.js'),
+    require('./program.js'), require('./run-states.js'));
 }
 
 /** The page's clock and tasks. */
@@ -375,11 +375,7 @@ class ScreenWriter {
 
   addBytes(bytes) {
     const used = this.used;
-    if (used + bytes.length > this.units.length) {
-      const grown = new Uint16Array(Math.max(2 * this.units.length, used + bytes.length));
-      grown.set(this.units.subarray(0, used));
-      this.units = grown;
-    }
+    this.units = roomFor(this.units, used + bytes.length, used);
     const { units } = this;
     const codes = cp866Units;
     for (let at = 0; at < bytes.length; at += 1) units[used + at] = codes[bytes[at]];
