@@ -47,57 +47,44 @@ function startProgram(factory, programFile, host) {
       throw error;
     }
   };
-  const consoleHost = {
-    stdoutKind: host.stdoutKind,
-    read(size) {
-      if (over) return never;
-      try {
-        // A read answered after the run was stopped or ended goes nowhere.
-        return host.read(size).then((bytes) => (over ? never : bytes), (error) => {
-          fail(error);
-          return never;
-        });
-      } catch (error) {
+  // A call that the host answers at once: one that throws ends the run and answers `otherwise`.
+  // One argument at most: a read or a write of the program's makes each call.
+  const answered = (call, otherwise) => (argument) => {
+    if (over) return otherwise;
+    try {
+      return call(argument);
+    } catch (error) {
+      fail(error);
+      return otherwise;
+    }
+  };
+  // A call that the module waits for: what the host's promise gives, or, once the run was stopped
+  // or ended, or when the call throws or its promise is rejected (which ends the run), nothing
+  // ever.
+  const awaited = (call) => (argument) => {
+    if (over) return never;
+    try {
+      return call(argument).then((value) => (over ? never : value), (error) => {
         fail(error);
         return never;
-      }
-    },
+      });
+    } catch (error) {
+      fail(error);
+      return never;
+    }
+  };
+  const consoleHost = {
+    stdoutKind: host.stdoutKind,
+    read: awaited((size) => host.read(size)),
     // A read answered at once, with no suspension of the module: null sends it to read().
-    readNow(size) {
-      if (over || !host.readNow) return null;
-      try {
-        return host.readNow(size);
-      } catch (error) {
-        fail(error);
-        return null;
-      }
-    },
+    readNow: answered((size) => (host.readNow ? host.readNow(size) : null), null),
     writeOutput: guarded((bytes) => {
       output.stdout.add(bytes);
       host.writeOutput(bytes);
     }),
     // True when the program should pause (see host.pauseDue); pause() is its promise.
-    pauseDue() {
-      if (over || !host.pauseDue) return false;
-      try {
-        return host.pauseDue() === true;
-      } catch (error) {
-        fail(error);
-        return false;
-      }
-    },
-    pause() {
-      if (over) return never;
-      try {
-        return host.pause().then(() => (over ? never : undefined), (error) => {
-          fail(error);
-          return never;
-        });
-      } catch (error) {
-        fail(error);
-        return never;
-      }
-    },
+    pauseDue: answered(() => host.pauseDue?.() === true, false),
+    pause: awaited(() => host.pause()),
     writeError: guarded((bytes) => {
       output.stderr.add(bytes);
       host.writeError(bytes);
