@@ -256,7 +256,10 @@ class LineInput {
     return this.scheduler.now() - this.sliceStart >= sliceLength;
   }
 
-  /** A promise resolved in a later task, which starts the program's next time without a pause. */
+  /**
+   * A promise resolved in a later task, which starts the program's next time without a pause:
+   * after a write (pauseDue()), or before a read is answered (serve()).
+   */
   pause() {
     return new Promise((resolve) => {
       this.scheduler.later(() => {
@@ -290,11 +293,7 @@ class LineInput {
       if (waited) this.sliceStart = now;
       resolve(part);
     } else {
-      this.sliceStart = now;
-      this.scheduler.later(() => {
-        this.sliceStart = this.scheduler.now();
-        resolve(part);
-      });
+      this.pause().then(() => resolve(part));
     }
   }
 
