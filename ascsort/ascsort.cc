@@ -12,7 +12,7 @@ using namespace console;
 t_array10 array_a{};
 
 void print_array(t_array10 values) {
-  for (const std::int32_t value : values) blank_value_statement(value);
+  for (const std::int32_t value : values) array_value_statement(value);
 }
 
 void sort_array(t_array10& values) {

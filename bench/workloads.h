@@ -75,7 +75,7 @@ inline std::vector<std::string_view> split_lines(std::string_view input) {
   os.out.clear();
   os.write_sizes.clear();
   console_test::run(os, [&] {
-    for (const std::int32_t value : values) console::blank_value_statement(value);
+    for (const std::int32_t value : values) console::array_value_statement(value);
   });
 }
 

@@ -73,7 +73,7 @@ namespace console {
 }
 
 /// A list value of the ten-value programs: one blank, then the value.
-[[gnu::always_inline]] inline void blank_value_statement(std::int32_t value,
+[[gnu::always_inline]] inline void array_value_statement(std::int32_t value,
                                                          t_check_site site = {}) {
   write_char(' ');
   write_int(value);
@@ -82,8 +82,8 @@ namespace console {
 }
 
 /// A list value of a matrix row: the value, then one blank.
-[[gnu::always_inline]] inline void value_blank_statement(std::int32_t value,
-                                                         t_check_site site = {}) {
+[[gnu::always_inline]] inline void matrix_value_statement(std::int32_t value,
+                                                          t_check_site site = {}) {
   write_int(value);
   write_char(' ');
   flush_output();

@@ -60,7 +60,7 @@ void print_matrix(const t_matrix& source) {
   const int col_count = cols;
   for (int i = 0; i < row_count; ++i) {
     for (int j = 0; j < col_count; ++j) {
-      value_blank_statement(source[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+      matrix_value_statement(source[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
     }
     empty_line_statement();
   }

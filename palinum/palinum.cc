@@ -25,7 +25,7 @@ std::string decimal_text(std::int32_t value) {
 
 void print_array(t_array10 values) {
   line_statement("Введенный массив:"_console);
-  for (const std::int32_t value : values) blank_value_statement(value);
+  for (const std::int32_t value : values) array_value_statement(value);
   empty_line_statement();
 }
 
