@@ -3,8 +3,8 @@
 // page of the console that shows it. The source holds messages as readable UTF-8 literals. The
 // _cp1251 literal turns one into Windows-1251 bytes while compiling, and the _console literal
 // turns those bytes into console text, also while compiling: no conversion runs while a program
-// runs, and a character outside Windows-1251's Cyrillic letters is a compile error, not a wrong
-// byte on the console.
+// runs, and a character that is neither ASCII nor one of Windows-1251's Cyrillic letters (А..я, Ё,
+// ё) is a compile error, not a wrong byte on the console.
 #pragma once
 
 #include <array>
@@ -15,8 +15,8 @@
 namespace console {
 
 /// The console's byte for one byte of a Windows-1251 message: 0xC0..0xEF lose 0x40, 0xF0..0xFF
-/// lose 0x10, every other byte (ASCII, Ё, ё) stays. The one statement of this rule:
-/// to_console_text applies it while a program runs, the _console literal while compiling.
+/// lose 0x10, every other byte (ASCII, Ё, ё) stays. The one statement of this rule: the _console
+/// literal applies it while compiling, to_console_text to a text known only while running.
 constexpr char to_console_byte(char byte) {
   const auto code = static_cast<unsigned char>(byte);
   if (code >= 0xC0 && code <= 0xEF) return static_cast<char>(code - 0x40);
