@@ -24,7 +24,7 @@ constexpr std::size_t batch = 1000;
 // and std::from_chars alone.
 
 void BM_NumberStatement(benchmark::State& state) {
-  console_test::memory_os os;
+  console_test::t_memory_os os;
   os.input = bench::make_typed_input(bench::make_values(batch));
   for (auto _ : state) benchmark::DoNotOptimize(bench::read_with_console(os, batch));
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(batch));
@@ -53,7 +53,7 @@ BENCHMARK(BM_FromChars);
 // std::to_chars alone.
 
 void BM_ListValueStatement(benchmark::State& state) {
-  console_test::memory_os os;
+  console_test::t_memory_os os;
   const std::vector<std::int32_t> values = bench::make_values(batch);
   os.out.reserve(12 * batch);
   for (auto _ : state) {

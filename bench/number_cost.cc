@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   const std::size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10000;
   const std::vector<std::int32_t> values = bench::make_values(count);
 
-  console_test::memory_os os;
+  console_test::t_memory_os os;
   os.input = bench::make_typed_input(values);
   os.out.reserve(12 * count);
   const std::vector<std::string_view> tokens = bench::split_lines(os.input);

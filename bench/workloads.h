@@ -57,7 +57,7 @@ inline std::vector<std::string_view> split_lines(std::string_view input) {
 
 /// Reads every line of os.input as number statements, the way the ten-value entry reads a typed
 /// value. Gives the sum of the values.
-[[gnu::noinline]] inline std::int64_t read_with_console(console_test::memory_os& os,
+[[gnu::noinline]] inline std::int64_t read_with_console(console_test::t_memory_os& os,
                                                         std::size_t count) {
   os.read_position = 0;
   os.reads = 0;
@@ -70,7 +70,7 @@ inline std::vector<std::string_view> split_lines(std::string_view input) {
 
 /// Writes every value as a list value statement, the way ascsort and palinum echo what was
 /// entered. The output collects in os.out.
-[[gnu::noinline]] inline void write_with_console(console_test::memory_os& os,
+[[gnu::noinline]] inline void write_with_console(console_test::t_memory_os& os,
                                                  const std::vector<std::int32_t>& values) {
   os.out.clear();
   os.write_sizes.clear();

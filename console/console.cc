@@ -25,7 +25,7 @@ constexpr char end_of_input_mark = 0x1A;
 
 // Everything else the layer owns for one process: the system and the state of the input.
 struct t_console {
-  os_interface* os = nullptr;
+  t_os* os = nullptr;
 
   std::optional<bool> input_openable;  // asked by the first read
   bool input_ended = false;     // the end of the data or a 0x1A was met: every later read ends
@@ -93,7 +93,7 @@ t_number_read parsed(std::string_view token) {
 }
 
 // The end of the process; an exit_process that came back would be a broken system layer.
-[[noreturn]] void end_process(os_interface& os, int code) {
+[[noreturn]] void end_process(t_os& os, int code) {
   os.exit_process(code);
   std::abort();
 }
@@ -103,7 +103,7 @@ void write_rest() {
   if (output.writable() && output.length > 0) detail::write_buffer();
 }
 
-void start(os_interface& os) {
+void start(t_os& os) {
   state = t_console{};
   state.os = &os;
   detail::pending = {};
@@ -115,20 +115,20 @@ void start(os_interface& os) {
 
 namespace detail {
 
-os_interface& running_os() { return *state.os; }
+t_os& running_os() { return *state.os; }
 
 void failure_end(std::uint32_t check_address) {
   const EInOutError error{pending, check_address};
   pending = {};
   write_rest();
-  os_interface& os = *state.os;
+  t_os& os = *state.os;
   os.write_report(failure_report(error, os.program_name(), os));
   end_process(os, 1);
 }
 
 // A refusal leaves the system's error number pending and the remaining bytes are dropped. A
 // short write is continued until the system refuses; a write that makes no progress and gives no
-// reason is a refusal too (see os_interface::write_output), or this would loop for ever.
+// reason is a refusal too (see t_os::write_output), or this would loop for ever.
 void write_buffer() {
   std::size_t done = 0;
   while (done < output.length) {
@@ -197,7 +197,7 @@ void skip_line_across_blocks() {
 
 void fail_read_beyond_end() { leave_failure(t_layer_failure::read_beyond_end); }
 
-std::string failure_message(const t_failure& failure, os_interface& os) {
+std::string failure_message(const t_failure& failure, t_os& os) {
   const std::string_view text =
       failure.from_os ? os.error_message(failure.code)
                       : layer_failure_message(static_cast<t_layer_failure>(failure.code));
@@ -206,7 +206,7 @@ std::string failure_message(const t_failure& failure, os_interface& os) {
   return "I/O error " + std::string(digits, format_int(failure.code, digits));
 }
 
-std::string failure_report(const EInOutError& error, std::string_view program, os_interface& os) {
+std::string failure_report(const EInOutError& error, std::string_view program, t_os& os) {
   static constexpr char hex[] = "0123456789ABCDEF";
   char address[8];
   for (int i = 0; i < 8; ++i) address[i] = hex[(error.address >> (28 - 4 * i)) & 0xF];
@@ -224,7 +224,7 @@ std::string failure_report(const EInOutError& error, std::string_view program, o
   return report;
 }
 
-void run_program(os_interface& os, void (*main_sequence)()) {
+void run_program(t_os& os, void (*main_sequence)()) {
   start(os);
   main_sequence();
   // Normal end. A final block the system refuses is reported like any refused write: the program

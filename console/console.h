@@ -132,14 +132,14 @@ struct EInOutError {
 
 /// The report's message for `failure` ("Invalid numeric input", "I/O error 32", ...), without
 /// the full stop.
-std::string failure_message(const t_failure& failure, os_interface& os);
+std::string failure_message(const t_failure& failure, t_os& os);
 
 /// The whole three-line failure report for `error` in the program named `program`.
-std::string failure_report(const EInOutError& error, std::string_view program, os_interface& os);
+std::string failure_report(const EInOutError& error, std::string_view program, t_os& os);
 
 /// Program start, the main sequence, and the normal or failure end. Never returns: ends the
 /// process through `os` with exit code 0 or 1.
-[[noreturn]] void run_program(os_interface& os, void (*main_sequence)());
+[[noreturn]] void run_program(t_os& os, void (*main_sequence)());
 
 /// The entry point of the three programs on the system they were built for.
 [[noreturn]] void run_program(int argc, char** argv, void (*main_sequence)());

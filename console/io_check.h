@@ -15,7 +15,7 @@ namespace console::detail {
 extern t_failure pending;
 
 /// The system the running program was started on.
-os_interface& running_os();
+t_os& running_os();
 
 /// The failure end: the buffered output, the report naming `check_address`, exit code 1.
 [[noreturn, gnu::cold, gnu::noinline]] void failure_end(std::uint32_t check_address);

@@ -23,9 +23,9 @@ struct t_io_result {
   int error = 0;
 };
 
-class os_interface {
+class t_os {
  public:
-  virtual ~os_interface() = default;
+  virtual ~t_os() = default;
 
   /// Tells what standard output is. Asked once, by the first output operation.
   virtual t_stream_kind output_kind() = 0;
@@ -70,6 +70,6 @@ class os_interface {
 extern const int no_progress_error;
 
 /// The implementation for the system the program was built for.
-os_interface& native_os(int argc, char** argv);
+t_os& native_os(int argc, char** argv);
 
 }  // namespace console

@@ -41,9 +41,9 @@ namespace {
 
 bool not_now(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
-class posix_os final : public os_interface {
+class t_posix_os final : public t_os {
  public:
-  explicit posix_os(std::string invoked_as) : invoked_as_(std::move(invoked_as)) {
+  explicit t_posix_os(std::string invoked_as) : invoked_as_(std::move(invoked_as)) {
     // A reader that has gone or a file size limit must give a failure report, not kill the
     // process: with the two signals blocked the write fails with EPIPE or EFBIG instead. One
     // call blocks both; the process starts no other program that could inherit the mask.
@@ -149,8 +149,8 @@ class posix_os final : public os_interface {
 
 }  // namespace
 
-os_interface& native_os(int argc, char** argv) {
-  static posix_os os(argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "");
+t_os& native_os(int argc, char** argv) {
+  static t_posix_os os(argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "");
   return os;
 }
 

@@ -80,9 +80,9 @@ const int no_progress_error = EIO;
 namespace {
 
 // The page takes every byte it is given and never refuses a read: no error numbers here.
-class web_os final : public os_interface {
+class t_web_os final : public t_os {
  public:
-  explicit web_os(std::string invoked_as) : invoked_as_(std::move(invoked_as)) {}
+  explicit t_web_os(std::string invoked_as) : invoked_as_(std::move(invoked_as)) {}
 
   t_stream_kind output_kind() override {
     return host_output_is_device() ? t_stream_kind::character_device : t_stream_kind::other;
@@ -127,8 +127,8 @@ class web_os final : public os_interface {
 
 }  // namespace
 
-os_interface& native_os(int argc, char** argv) {
-  static web_os os(argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "");
+t_os& native_os(int argc, char** argv) {
+  static t_web_os os(argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "");
   return os;
 }
 

@@ -27,7 +27,7 @@ int last_error() { return static_cast<int>(GetLastError()); }
 
 // The standard handles are asked for at every call, not kept: they belong to the process, and
 // whoever set them last decides.
-class win32_os final : public os_interface {
+class t_win32_os final : public t_os {
  public:
   t_stream_kind output_kind() override {
     switch (handle_type(STD_OUTPUT_HANDLE)) {
@@ -114,8 +114,8 @@ class win32_os final : public os_interface {
 
 }  // namespace
 
-os_interface& native_os(int, char**) {
-  static win32_os os;
+t_os& native_os(int, char**) {
+  static t_win32_os os;
   return os;
 }
 

@@ -16,8 +16,8 @@ namespace {
 using namespace console;
 using console_test::hex_bytes;
 using console_test::is_report;
-using console_test::memory_os;
 using console_test::run;
+using console_test::t_memory_os;
 
 TEST(Message, IsStoredAsWindows1251) {
   EXPECT_EQ(hex_bytes("Выбор:"_cp1251), "C2 FB E1 EE F0 3A");
@@ -53,7 +53,7 @@ TEST(ReadInt, TakesOneNumberPerLine) {
       {zeros + "12\n77\n", 5, {1, 77}},
   };
   for (const auto& c : cases) {
-    memory_os os;
+    t_memory_os os;
     os.input = c.input;
     if (c.read_chunk > 0) os.read_chunk = c.read_chunk;
     std::vector<std::int32_t> values;
@@ -70,7 +70,7 @@ TEST(ReadInt, TakesOneNumberPerLine) {
 }
 
 TEST(ReadInt, EndOfInputGivesZeroEveryTime) {
-  memory_os os;
+  t_memory_os os;
   os.input =
       "5\x1A"
       "7\n8\n";
@@ -96,7 +96,7 @@ TEST(SkipLine, EndsAtLfAndCrLfButNotALoneCr) {
       {"1\r", 0},
   };
   for (const auto& [input, second] : cases) {
-    memory_os os;
+    t_memory_os os;
     os.input = input;
     std::int32_t value = -1;
     run(os, [&] {
@@ -128,7 +128,7 @@ TEST(OutputBuffer, WritesPerStatementOnlyOnACharacterDevice) {
       {"short writes are continued", t_stream_kind::other, 100, {100, 28, 100, 28, 44}},
   };
   for (const auto& c : cases) {
-    memory_os os;
+    t_memory_os os;
     os.output = c.output;
     os.write_chunk = c.write_chunk;
     EXPECT_EQ(run(os, ten_byte_statements), 0) << c.name;
@@ -145,7 +145,7 @@ TEST(OutputBuffer, WritesEachBlockAsItFillsAndKeepsNumbersWhole) {
   // below 1000 take a path of their own (5, 42, 999), the others another.
   const std::int32_t values[] = {5,      42,      999,      -42,       4444,      -4444,
                                  666666, -666666, 88888888, -88888888, INT32_MAX, INT32_MIN};
-  memory_os os;
+  t_memory_os os;
   std::string expected;
   int late = 0;  // times a block had filled but was not yet written
   const auto check = [&](std::string_view appended) {
@@ -170,7 +170,7 @@ TEST(OutputBuffer, WritesEachBlockAsItFillsAndKeepsNumbersWhole) {
 }
 
 TEST(Failure, NotANumberReportsAndKeepsTheOutput) {
-  memory_os os;
+  t_memory_os os;
   os.input = "abc def\n";
   bool after = false;
   EXPECT_EQ(run(os,
@@ -187,7 +187,7 @@ TEST(Failure, NotANumberReportsAndKeepsTheOutput) {
 
 TEST(Failure, CheckSitesHaveAddressesOfTheirOwn) {
   auto address = [](const char* input, void (*body)()) {
-    memory_os os;
+    t_memory_os os;
     os.input = input;
     run(os, body);
     return console_test::report_address(os.err);
@@ -202,7 +202,7 @@ TEST(Failure, CheckSitesHaveAddressesOfTheirOwn) {
 }
 
 TEST(Failure, ReportGivesTheAddressInEightHexDigits) {
-  memory_os os;
+  t_memory_os os;
   const std::pair<std::uint32_t, const char*> cases[] = {
       {0x0, "00000000"},        {0x4A12, "00004A12"},
       {0x89ABCDEF, "89ABCDEF"},  // every digit above 7, each in its own place
@@ -230,7 +230,7 @@ TEST(CheckSite, NamesTheLineOfTheCallInItsFile) {
 }
 
 TEST(Failure, MessagesKeepOwnCodesApartFromSystemErrors) {
-  memory_os os;
+  t_memory_os os;
   const std::pair<t_failure, const char*> cases[] = {
       {{106, false}, "Invalid numeric input"},
       {{100, false}, "Read beyond end of file"},
@@ -246,9 +246,9 @@ TEST(Failure, MessagesKeepOwnCodesApartFromSystemErrors) {
   }
 }
 
-struct fault_case {
+struct t_fault_case {
   const char* name;
-  void (*setup)(memory_os&);
+  void (*setup)(t_memory_os&);
   std::string message;
   const char* out;
 };
@@ -260,29 +260,29 @@ void prompt_then_number() {
 }
 
 TEST(Failure, SystemFaultsEndTheProgramWithTheirCode) {
-  const fault_case cases[] = {
-      {"stdout unopenable", [](memory_os& os) { os.output = t_stream_kind::unopenable; },
+  const t_fault_case cases[] = {
+      {"stdout unopenable", [](t_memory_os& os) { os.output = t_stream_kind::unopenable; },
        "I/O error 105.", ""},
-      {"stdin unopenable", [](memory_os& os) { os.input_open = false; }, "I/O error 104.",
+      {"stdin unopenable", [](t_memory_os& os) { os.input_open = false; }, "I/O error 104.",
        "Choice:"},
       {"read refused",
-       [](memory_os& os) {
+       [](t_memory_os& os) {
          os.refusal = {console_test::t_call::read, 1, console_test::io_error};
        },
        "I/O error 5.", "Choice:"},
       {"read refused with a number of our own",
-       [](memory_os& os) {
+       [](t_memory_os& os) {
          os.refusal = {console_test::t_call::read, 1, 106};
        },
        "I/O error 106.", "Choice:"},
       {"write refused at once",
-       [](memory_os& os) {
+       [](t_memory_os& os) {
          os.output = t_stream_kind::character_device;
          os.accept_bytes = 0;
        },
        "I/O error 28.", ""},
       {"write accepted in part, then refused",
-       [](memory_os& os) {
+       [](t_memory_os& os) {
          os.output = t_stream_kind::character_device;
          os.write_chunk = 3;
          os.accept_bytes = 5;
@@ -291,7 +291,7 @@ TEST(Failure, SystemFaultsEndTheProgramWithTheirCode) {
       // A system may take nothing and give no reason: a refusal all the same, with the system's
       // number for a device it could not write, not a loop.
       {"write accepted in part, then taking nothing without an error",
-       [](memory_os& os) {
+       [](t_memory_os& os) {
          os.output = t_stream_kind::character_device;
          os.write_chunk = 3;
          os.accept_bytes = 5;
@@ -300,7 +300,7 @@ TEST(Failure, SystemFaultsEndTheProgramWithTheirCode) {
        "I/O error " + std::to_string(no_progress_error) + ".", "Choic"},
   };
   for (const auto& c : cases) {
-    memory_os os;
+    t_memory_os os;
     os.input = "1\n";
     os.strict = true;
     c.setup(os);
@@ -312,7 +312,7 @@ TEST(Failure, SystemFaultsEndTheProgramWithTheirCode) {
 }
 
 TEST(Failure, RefusedFinalBlockIsNoSuccess) {
-  memory_os os;
+  t_memory_os os;
   os.accept_bytes = 256;  // the two full blocks fit, the last 44 bytes do not
   EXPECT_EQ(run(os, ten_byte_statements), 1);
   EXPECT_EQ(os.out.size(), 256u);
@@ -320,7 +320,7 @@ TEST(Failure, RefusedFinalBlockIsNoSuccess) {
 }
 
 TEST(Failure, BufferedOutputIsWrittenBeforeTheReport) {
-  memory_os os;
+  t_memory_os os;
   os.input = "x\n";
   EXPECT_EQ(run(os,
                 [] {

@@ -39,10 +39,10 @@ struct t_refusal {
   int error = io_error;
 };
 
-class memory_os final : public console::os_interface {
+class t_memory_os final : public console::t_os {
  public:
   /// What exit_process throws, so that a whole run can end inside a test.
-  struct exited {
+  struct t_exited {
     int code;
   };
 
@@ -162,7 +162,7 @@ class memory_os final : public console::os_interface {
 
   [[noreturn]] void exit_process(int code) override {
     if (after_failure_ != t_failure_kind::none) late("exit_process", !reported_ || code != 1);
-    throw exited{code};
+    throw t_exited{code};
   }
 
  private:
@@ -192,12 +192,12 @@ class memory_os final : public console::os_interface {
 };
 
 /// Runs `body` as a program's main sequence over `os` and gives the exit code.
-inline int run(memory_os& os, std::function<void()> body) {
+inline int run(t_memory_os& os, std::function<void()> body) {
   static std::function<void()> current;
   current = std::move(body);
   try {
     console::run_program(os, [] { current(); });
-  } catch (const memory_os::exited& end) {
+  } catch (const t_memory_os::t_exited& end) {
     return end.code;
   }
 }

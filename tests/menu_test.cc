@@ -13,8 +13,8 @@ namespace {
 
 using namespace console;
 using console_test::is_report;
-using console_test::memory_os;
 using console_test::run;
+using console_test::t_memory_os;
 
 std::vector<std::uint32_t> draws(std::uint32_t bound, int count) {
   seed = 0;
@@ -36,7 +36,7 @@ TEST(RandomBelow, StaysBelowTheBound) {
   EXPECT_EQ(draws(1, 5), (std::vector<std::uint32_t>{0, 0, 0, 0, 0}));
 }
 
-struct menu_run {
+struct t_menu_run {
   int exit_code;
   int choice;
   int passes;  // how many times the menu was shown
@@ -44,8 +44,8 @@ struct menu_run {
   std::string err;
 };
 
-menu_run run_menu(const std::string& input) {
-  memory_os os;
+t_menu_run run_menu(const std::string& input) {
+  t_memory_os os;
   os.input = input;
   static int choice;
   static int after;
@@ -74,7 +74,7 @@ TEST(AskInputMode, TakesTheLowEightBitsOfTheAnswer) {
       {"\n\n  2\n", 2, 1}, {"129\n130\n2\n", 2, 3},  // bit 7 is kept: 129 is no 1, 130 no 2
   };
   for (const auto& c : cases) {
-    const menu_run result = run_menu(c.input);
+    const t_menu_run result = run_menu(c.input);
     EXPECT_EQ(result.exit_code, 0) << c.input;
     EXPECT_EQ(result.choice, c.choice) << c.input;
     EXPECT_EQ(result.passes, c.passes) << c.input;
@@ -85,7 +85,7 @@ TEST(AskInputMode, TakesTheLowEightBitsOfTheAnswer) {
 TEST(AskInputMode, EndOfInputEndsTheMenuAfterThatPass) {
   const std::pair<const char*, int> cases[] = {{"", 1}, {"7\n", 2}, {"0\n0\n0\n", 4}, {"3", 2}};
   for (const auto& [input, passes] : cases) {
-    const menu_run result = run_menu(input);
+    const t_menu_run result = run_menu(input);
     EXPECT_EQ(result.exit_code, 1) << input;
     EXPECT_EQ(result.passes, passes) << input;
     EXPECT_EQ(result.after, passes) << "the last pass runs to its end: " << input;
@@ -96,13 +96,13 @@ TEST(AskInputMode, EndOfInputEndsTheMenuAfterThatPass) {
 TEST(AskInputMode, ThousandsOfInvalidAnswersThenEndOfInput) {
   std::string input;
   for (int i = 0; i < 5000; ++i) input += "9\n";
-  const menu_run result = run_menu(input);
+  const t_menu_run result = run_menu(input);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.passes, 5001);
 }
 
 TEST(AskInputMode, NotANumberEndsTheProgram) {
-  const menu_run result = run_menu("1abc\n");
+  const t_menu_run result = run_menu("1abc\n");
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.passes, 1);
   EXPECT_EQ(result.after, 0);

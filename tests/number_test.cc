@@ -11,7 +11,7 @@ namespace {
 
 using console::parse_number;
 
-struct token_case {
+struct t_token_case {
   const char* token;
   std::optional<std::int32_t> value;  // empty: not a number
 };
@@ -19,7 +19,7 @@ struct token_case {
 constexpr std::optional<std::int32_t> invalid;
 
 TEST(ParseNumber, FollowsTheGrammar) {
-  const token_case cases[] = {
+  const t_token_case cases[] = {
       {"42", 42},
       {"+5", 5},
       {"-0", 0},

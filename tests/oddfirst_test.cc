@@ -95,7 +95,7 @@ TEST(OrderRows, IsAStablePartitionOfAFullRow) {
 
 // The sizes of the menu's last pass are the matrix's, whatever an earlier pass asked for.
 TEST(ReadMatrix, HoldsTheLastSizesGiven) {
-  console_test::memory_os os;
+  console_test::t_memory_os os;
   os.input = "3\n5\n7\n2\n2\n3\n\n";
   ASSERT_EQ(console_test::run_program(os, console_test::program_entries[0]), 0) << os.err;
   EXPECT_EQ(oddfirst::matrix.row_count, 2u);

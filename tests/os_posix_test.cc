@@ -44,7 +44,7 @@ int too_many_open_files() {
 }
 
 TEST(PosixErrorMessage, NamesTheErrorsThatTheSystemGivesForTheFourMeanings) {
-  console::os_interface& os = console::native_os(0, nullptr);
+  console::t_os& os = console::native_os(0, nullptr);
   char dir_template[] = "/tmp/os_posix_test.XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
   const std::string dir = dir_template;

@@ -16,33 +16,33 @@ using console::native_os;
 using console::t_stream_kind;
 using console_test::hex_bytes;
 
-console::os_interface& windows() { return native_os(0, nullptr); }
+console::t_os& windows() { return native_os(0, nullptr); }
 
 // `handle` in one of the standard slots while the object lives.
-class standard_handle {
+class t_standard_handle {
  public:
-  standard_handle(DWORD which, HANDLE handle) : which_(which), saved_(GetStdHandle(which)) {
+  t_standard_handle(DWORD which, HANDLE handle) : which_(which), saved_(GetStdHandle(which)) {
     SetStdHandle(which, handle);
   }
-  ~standard_handle() { SetStdHandle(which_, saved_); }
-  standard_handle(const standard_handle&) = delete;
-  standard_handle& operator=(const standard_handle&) = delete;
+  ~t_standard_handle() { SetStdHandle(which_, saved_); }
+  t_standard_handle(const t_standard_handle&) = delete;
+  t_standard_handle& operator=(const t_standard_handle&) = delete;
 
  private:
   DWORD which_;
   HANDLE saved_;
 };
 
-struct anonymous_pipe {
+struct t_anonymous_pipe {
   HANDLE read = nullptr;
   HANDLE write = nullptr;
-  anonymous_pipe() { EXPECT_TRUE(CreatePipe(&read, &write, nullptr, 0)); }
-  ~anonymous_pipe() {
+  t_anonymous_pipe() { EXPECT_TRUE(CreatePipe(&read, &write, nullptr, 0)); }
+  ~t_anonymous_pipe() {
     close_read();
     close_write();
   }
-  anonymous_pipe(const anonymous_pipe&) = delete;
-  anonymous_pipe& operator=(const anonymous_pipe&) = delete;
+  t_anonymous_pipe(const t_anonymous_pipe&) = delete;
+  t_anonymous_pipe& operator=(const t_anonymous_pipe&) = delete;
 
   void close_read() { close(read); }
   void close_write() { close(write); }
@@ -65,7 +65,7 @@ struct anonymous_pipe {
 };
 
 TEST(Win32Os, TellsWhatTheStandardHandlesAre) {
-  anonymous_pipe pipe;
+  t_anonymous_pipe pipe;
   const HANDLE nul = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(nul, INVALID_HANDLE_VALUE);
@@ -94,8 +94,8 @@ TEST(Win32Os, TellsWhatTheStandardHandlesAre) {
       {"closed", closed, t_stream_kind::unopenable},
   };
   for (const auto& c : cases) {
-    const standard_handle input(STD_INPUT_HANDLE, c.handle);
-    const standard_handle output(STD_OUTPUT_HANDLE, c.handle);
+    const t_standard_handle input(STD_INPUT_HANDLE, c.handle);
+    const t_standard_handle output(STD_OUTPUT_HANDLE, c.handle);
     EXPECT_EQ(windows().output_kind(), c.kind) << c.name;
     EXPECT_EQ(windows().input_openable(), c.kind != t_stream_kind::unopenable) << c.name;
   }
@@ -104,8 +104,8 @@ TEST(Win32Os, TellsWhatTheStandardHandlesAre) {
 }
 
 TEST(Win32Os, ReadsAPipeToTheEndWhenItsWriterHasGone) {
-  anonymous_pipe pipe;
-  const standard_handle input(STD_INPUT_HANDLE, pipe.read);
+  t_anonymous_pipe pipe;
+  const t_standard_handle input(STD_INPUT_HANDLE, pipe.read);
   DWORD n = 0;
   ASSERT_TRUE(WriteFile(pipe.write, "12\r\n", 4, &n, nullptr));
   pipe.close_write();
@@ -121,8 +121,8 @@ TEST(Win32Os, ReadsAPipeToTheEndWhenItsWriterHasGone) {
 }
 
 TEST(Win32Os, RefusesAWriteToAPipeWhoseReaderHasGone) {
-  anonymous_pipe pipe;
-  const standard_handle output(STD_OUTPUT_HANDLE, pipe.write);
+  t_anonymous_pipe pipe;
+  const t_standard_handle output(STD_OUTPUT_HANDLE, pipe.write);
   pipe.close_read();
   const console::t_io_result result = windows().write_output("abc", 3);
   EXPECT_EQ(result.bytes, 0u);
@@ -155,9 +155,9 @@ TEST(Win32Os, WritesTheReportInTheConsoleCodePage) {
     GTEST_SKIP() << "needs Windows code page 1251 and console code page 866, not " << GetACP()
                  << " and " << GetOEMCP();
   }
-  anonymous_pipe pipe;
+  t_anonymous_pipe pipe;
   {
-    const standard_handle error(STD_ERROR_HANDLE, pipe.write);
+    const t_standard_handle error(STD_ERROR_HANDLE, pipe.write);
     windows().write_report("at 0040.\r\n\xC2\xFB\xE1\xEE\xF0 \xC0\xDF\xE0\xFF");  // Выбор АЯая
   }
   EXPECT_EQ(hex_bytes(pipe.rest()), hex_bytes("at 0040.\r\n\x82\xEB\xA1\xAE\xE0 \x80\x9F\xA0\xEF"));

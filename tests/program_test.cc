@@ -13,8 +13,8 @@ namespace {
 using console_test::cp866;
 using console_test::hex_bytes;
 using console_test::is_report;
-using console_test::memory_os;
 using console_test::t_call;
+using console_test::t_memory_os;
 using console_test::t_program_entry;
 
 struct t_dialogue {
@@ -40,9 +40,9 @@ const t_dialogue dialogues[] = {
 
 // The user types at a terminal, each read one line; standard output is the console (a character
 // device) or is redirected to a file.
-memory_os typed_at(const t_dialogue& dialogue,
-                   console::t_stream_kind output = console::t_stream_kind::character_device) {
-  memory_os os;
+t_memory_os typed_at(const t_dialogue& dialogue,
+                     console::t_stream_kind output = console::t_stream_kind::character_device) {
+  t_memory_os os;
   os.input = dialogue.input;
   os.output = output;
   os.read_lines = true;
@@ -50,9 +50,9 @@ memory_os typed_at(const t_dialogue& dialogue,
   return os;
 }
 
-memory_os clean_run(const t_dialogue& dialogue,
-                    console::t_stream_kind output = console::t_stream_kind::character_device) {
-  memory_os os = typed_at(dialogue, output);
+t_memory_os clean_run(const t_dialogue& dialogue,
+                      console::t_stream_kind output = console::t_stream_kind::character_device) {
+  t_memory_os os = typed_at(dialogue, output);
   EXPECT_EQ(run_program(os, dialogue.program), 0) << dialogue.name;
   EXPECT_EQ(os.err, "") << dialogue.name;
   return os;
@@ -66,10 +66,10 @@ std::string describe(const t_dialogue& dialogue, const console_test::t_refusal& 
 
 // A run with one call refused: it ends with the report of the refusal's message and exit code 1,
 // and makes no call after the failure but the failure end's.
-memory_os refused_run(const t_dialogue& dialogue, const console_test::t_refusal& refusal,
-                      std::string_view message,
-                      console::t_stream_kind output = console::t_stream_kind::character_device) {
-  memory_os os = typed_at(dialogue, output);
+t_memory_os refused_run(const t_dialogue& dialogue, const console_test::t_refusal& refusal,
+                        std::string_view message,
+                        console::t_stream_kind output = console::t_stream_kind::character_device) {
+  t_memory_os os = typed_at(dialogue, output);
   os.refusal = refusal;
   const std::string where = describe(dialogue, refusal);
   EXPECT_EQ(run_program(os, dialogue.program), 1) << where;
@@ -81,13 +81,13 @@ memory_os refused_run(const t_dialogue& dialogue, const console_test::t_refusal&
 // At a console, standard output then holds exactly what was written before the refused call.
 void expect_ends_at(const t_dialogue& dialogue, const console_test::t_refusal& refusal,
                     std::string_view message, std::string_view out) {
-  const memory_os os = refused_run(dialogue, refusal, message);
+  const t_memory_os os = refused_run(dialogue, refusal, message);
   EXPECT_EQ(hex_bytes(os.out), hex_bytes(out)) << describe(dialogue, refusal);
 }
 
 TEST(ProgramsAtAConsole, EveryRefusedWriteEndsTheRunThere) {
   for (const t_dialogue& dialogue : dialogues) {
-    const memory_os clean = clean_run(dialogue);
+    const t_memory_os clean = clean_run(dialogue);
     ASSERT_GT(clean.writes, 10) << dialogue.name;
     std::size_t written = 0;  // by the writes before the refused one
     for (int k = 1; k <= clean.writes; ++k) {
@@ -102,11 +102,11 @@ TEST(ProgramsAtAConsole, EveryRefusedWriteEndsTheRunThere) {
 // appended after it: the output goes on where the lost block ended, for less than a block.
 TEST(ProgramsToAFile, EveryRefusedBlockEndsTheRunThere) {
   for (const t_dialogue& dialogue : dialogues) {
-    const memory_os clean = clean_run(dialogue, console::t_stream_kind::other);
+    const t_memory_os clean = clean_run(dialogue, console::t_stream_kind::other);
     std::size_t written = 0;
     for (int k = 1; k <= clean.writes; ++k) {
       const console_test::t_refusal refusal{t_call::write, k, console_test::no_space_error};
-      const memory_os os =
+      const t_memory_os os =
           refused_run(dialogue, refusal, "I/O error 28.", console::t_stream_kind::other);
       const std::size_t block = clean.write_sizes[static_cast<std::size_t>(k - 1)];
       ASSERT_GE(os.out.size(), written) << describe(dialogue, refusal);
@@ -124,13 +124,13 @@ TEST(ProgramsToAFile, EveryRefusedBlockEndsTheRunThere) {
 // the normal end, which a refused last block reaches.
 TEST(ProgramsToAFile, WaitForEnterIsACheckSiteOfItsOwn) {
   for (const t_dialogue& dialogue : dialogues) {
-    const memory_os clean = clean_run(dialogue, console::t_stream_kind::other);
+    const t_memory_os clean = clean_run(dialogue, console::t_stream_kind::other);
     ASSERT_NE(clean.out.size() % 128, 0u)
         << dialogue.name << ": the last block is written at the end";
-    const memory_os last_read =
+    const t_memory_os last_read =
         refused_run(dialogue, {t_call::read, clean.reads, console_test::io_error}, "I/O error 5.",
                     console::t_stream_kind::other);
-    const memory_os last_write =
+    const t_memory_os last_write =
         refused_run(dialogue, {t_call::write, clean.writes, console_test::no_space_error},
                     "I/O error 28.", console::t_stream_kind::other);
     EXPECT_NE(console_test::report_address(last_read.err),
@@ -141,7 +141,7 @@ TEST(ProgramsToAFile, WaitForEnterIsACheckSiteOfItsOwn) {
 
 TEST(ProgramsAtAConsole, EveryRefusedReadEndsTheRunThere) {
   for (const t_dialogue& dialogue : dialogues) {
-    const memory_os clean = clean_run(dialogue);
+    const t_memory_os clean = clean_run(dialogue);
     ASSERT_GE(clean.reads, 2) << dialogue.name;
     for (int k = 1; k <= clean.reads; ++k) {
       expect_ends_at(dialogue, {t_call::read, k, console_test::io_error}, "I/O error 5.",
@@ -152,7 +152,7 @@ TEST(ProgramsAtAConsole, EveryRefusedReadEndsTheRunThere) {
 
 TEST(ProgramsAtAConsole, UnopenableStreamsEndTheRunAtTheirFirstUse) {
   for (const t_dialogue& dialogue : dialogues) {
-    const memory_os clean = clean_run(dialogue);
+    const t_memory_os clean = clean_run(dialogue);
     expect_ends_at(dialogue, {t_call::output_kind, 1, 0}, "I/O error 105.", "");
     expect_ends_at(dialogue, {t_call::input_openable, 1, 0}, "I/O error 104.",
                    clean.out.substr(0, clean.read_at[0]));
@@ -210,7 +210,7 @@ TEST(ProgramsAtAConsole, WriteEveryStatementByItself) {
       {{"palinum generated", palinum, "2\n\n"}, ten_values},
   };
   for (const auto& c : cases) {
-    const memory_os os = clean_run(c.dialogue);
+    const t_memory_os os = clean_run(c.dialogue);
     const std::vector<std::string> chunks = console_test::written_chunks(os);
     EXPECT_EQ(chunks.size(), c.chunks.size()) << c.dialogue.name;
     for (std::size_t i = 0; i < chunks.size() && i < c.chunks.size(); ++i) {

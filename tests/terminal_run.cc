@@ -46,7 +46,7 @@ using console_test::hex_bytes;
 using console_test::t_child;
 using console_test::t_fd;
 using console_test::t_process;
-using clock_type = std::chrono::steady_clock;
+using t_clock = std::chrono::steady_clock;
 
 // Long enough for a slow machine; a correct program answers in milliseconds.
 constexpr auto patience = std::chrono::seconds(10);
@@ -177,7 +177,7 @@ termios plain_terminal() {
 void expect_question(int master, t_process& child, std::string& screen, std::size_t answered_at,
                      const std::string& expected) {
   if (!failures.empty()) return;  // one late question is enough: no waiting for every later one
-  const auto deadline = clock_type::now() + patience;
+  const auto deadline = t_clock::now() + patience;
   for (;;) {
     read_available(master, screen);
     if (!expected.starts_with(screen) || child.ended()) return;
@@ -187,7 +187,7 @@ void expect_question(int master, t_process& child, std::string& screen, std::siz
       if (!wait_readable(master, std::chrono::milliseconds(20))) return;
       continue;
     }
-    if (clock_type::now() > deadline) {
+    if (t_clock::now() > deadline) {
       fail("the program waits for an answer, the screen shows only: " + hex_bytes(screen));
       return;
     }
@@ -249,9 +249,9 @@ int run_with_pipes(const char* program, const std::string& input, const std::str
   out.write_end = t_fd();
   error.write_end = t_fd();
 
-  const auto deadline = clock_type::now() + patience;
+  const auto deadline = t_clock::now() + patience;
   while (!waits_for_input(child.pid())) {
-    if (child.ended() || clock_type::now() > deadline) {
+    if (child.ended() || t_clock::now() > deadline) {
       fail("the program never waited for its first answer");
       break;
     }

@@ -140,14 +140,14 @@ inline void reset_programs() {
 
 /// Runs a program's main sequence over `os` from the state of a fresh process; gives the exit
 /// code.
-inline int run_program(memory_os& os, const t_program_entry& program) {
+inline int run_program(t_memory_os& os, const t_program_entry& program) {
   os.name = program.name;
   reset_programs();
   return run(os, program.main_sequence);
 }
 
 /// The write calls of a run, each as the bytes it wrote.
-inline std::vector<std::string> written_chunks(const memory_os& os) {
+inline std::vector<std::string> written_chunks(const t_memory_os& os) {
   std::vector<std::string> chunks;
   std::size_t at = 0;
   for (const std::size_t size : os.write_sizes) {

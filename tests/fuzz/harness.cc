@@ -15,7 +15,7 @@ namespace fuzz_harness {
 namespace {
 
 using console_test::hex_bytes;
-using console_test::memory_os;
+using console_test::t_memory_os;
 
 std::string describe(std::optional<std::int32_t> value) {
   return value ? std::to_string(*value) : "not a number";
@@ -33,7 +33,7 @@ t_statements run_number_statements(std::string_view input) {
   static t_statements* current = nullptr;
   t_statements result;
   current = &result;
-  memory_os os;
+  t_memory_os os;
   os.input = input;
   // Tokens split across reads must read as whole ones.
   os.read_chunk =
@@ -151,7 +151,7 @@ std::string check_program(std::string_view bytes) {
   bytes.remove_prefix(1);
   const console_test::t_program_entry& program = console_test::program_entries[selector % 3];
 
-  memory_os os;
+  t_memory_os os;
   os.input = bytes;
   os.output = (selector / 3) % 2 == 1 ? console::t_stream_kind::character_device
                                       : console::t_stream_kind::other;
