@@ -15,8 +15,8 @@ namespace console {
 inline constexpr std::size_t max_token_length = 32;
 
 /// Reads a whole token: an optional "+" or "-", then decimal digits (the signed value within
-/// int32), or one of "$", "x", "X", "0x", "0X" and hexadecimal digits, at least one and at most 8
-/// of them significant (leading zeros are not), taken as a two's-complement pattern and negated
+/// int32), or one of "$", "x", "X", "0x", "0X" and one or more hexadecimal digits, at most 8 of
+/// them significant (leading zeros are not), taken as a two's-complement pattern and negated
 /// modulo 2^32 after a "-". Empty when it is not a number.
 std::optional<std::int32_t> parse_number(std::string_view token);
 
