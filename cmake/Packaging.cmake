@@ -3,6 +3,7 @@
 # the packages made of it, each the same bytes on every build of a commit (see SourceDate.cmake):
 #
 #   cmake --build --preset release --target package    # Linux: build/release/*.deb
+#   cmake --workflow --preset arm64-package            # arm64 Linux: build/arm64-package/*.deb
 #   cmake --workflow --preset windows-package          # Windows: build/windows-package/*.zip
 #   cmake --workflow --preset web-package              # the page: build/web/*.zip
 #
@@ -10,8 +11,9 @@
 # /usr/share/doc/<package>/ the licence in Debian's machine-readable copyright format, the Debian
 # changelog made from CHANGELOG.md, and a README for the package's user (user-guide.md: how to run
 # the programs through cp866run, what to type; it links to nothing, the developers' README.md and
-# doc/ staying in the sources); its lintian overrides say why the programs are static. Those Debian files are installed only where CONSOLE_DEBIAN_PACKAGE is on, by default
-# on Linux where dpkg-deb is found; elsewhere the installation has the plain LICENSE beside the
+# doc/ staying in the sources); its lintian overrides give the reasons for the two tags lintian
+# shows (static programs, no Debian bug to close). Those Debian files are installed only where
+# CONSOLE_DEBIAN_PACKAGE is on, by default on Linux where dpkg-deb is found; elsewhere the installation has the plain LICENSE beside the
 # README, and cpack makes a .tar.gz. The .zip is for Windows users: the three .exe, LICENSE.txt
 # and README.txt (a user's guide, not the developers' README), as text with CR LF line ends, in one
 # folder. The page's .zip is its folder of static files (see web/CMakeLists.txt), its licence and
