@@ -49,7 +49,7 @@ void BM_FromChars(benchmark::State& state) {
 }
 BENCHMARK(BM_FromChars);
 
-// Echoing a number: a list value statement through the console layer, format_int alone, and
+// Echoing a number: an array value statement through the console layer, format_int alone, and
 // std::to_chars alone.
 
 void BM_ListValueStatement(benchmark::State& state) {

@@ -68,7 +68,7 @@ inline std::vector<std::string_view> split_lines(std::string_view input) {
   return sum;
 }
 
-/// Writes every value as a list value statement, the way ascsort and palinum echo what was
+/// Writes every value as an array value statement, the way ascsort and palinum echo what was
 /// entered. The output collects in os.out.
 [[gnu::noinline]] inline void write_with_console(console_test::t_memory_os& os,
                                                  const std::vector<std::int32_t>& values) {
