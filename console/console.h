@@ -226,7 +226,9 @@ extern t_failure pending;
 }  // namespace detail
 
 inline void io_check(t_check_site site) {
-  if (detail::pending.code != 0) [[unlikely]] detail::failure_end(site.id);
+  if (detail::pending.code != 0) [[unlikely]] {
+    detail::failure_end(site.id);
+  }
 }
 
 inline void write_text(std::string_view text) {

@@ -13,8 +13,7 @@
 namespace console {
 
 /// A line: the message, CR LF.
-[[gnu::always_inline]] inline void line_statement(t_console_text message,
-                                                  t_check_site site = {}) {
+[[gnu::always_inline]] inline void line_statement(t_console_text message, t_check_site site = {}) {
   write_text(message.bytes());
   end_line();
   io_check(site);
@@ -92,8 +91,7 @@ namespace console {
 
 /// A number statement that also tells whether the input had ended before a number came, for a
 /// question that is asked again until it is answered.
-[[gnu::always_inline]] inline t_number_read number_or_end_statement(
-    t_check_site site = {}) {
+[[gnu::always_inline]] inline t_number_read number_or_end_statement(t_check_site site = {}) {
   const t_number_read answer = read_int();
   skip_line();
   io_check(site);
