@@ -18,22 +18,11 @@ set(CONSOLE_STATIC_PROBE_FAULT "" CACHE STRING
     "Make the static-link probe fail, to test the fallback: link, start, relocations or empty")
 set_property(CACHE CONSOLE_STATIC_PROBE_FAULT PROPERTY STRINGS "" link start relocations)
 
-set(console_static_link_option "")
-set(CONSOLE_LINKED_STATIC FALSE)
-if(WIN32)
-  # MinGW-w64 ships its static libraries with the compiler; the programs run under Wine in the tests.
-  if(CONSOLE_STATIC)
-    set(console_static_link_option -static)
-    set(CONSOLE_LINKED_STATIC TRUE)
-  endif()
-  return()
-endif()
-
-# The options of the list <list_name> for the compiler's driver (-static, -static-pie) in <driver>, those for
-# the linker (LINKER:...) in <linker>. The driver's go among the link libraries, which the link
-# line puts after CMake's own -pie (POSITION_INDEPENDENT_CODE): the driver takes the later of
-# -pie and -static-pie, and -static-pie first would make a dynamic PIE. CMake has no option of its
-# own for a static PIE.
+# The options of the list <list_name> for the compiler's driver (-static, -static-pie) in
+# <driver>, those for the linker (LINKER:...) in <linker>. The driver's go among the link
+# libraries, which the link line puts after CMake's own -pie (POSITION_INDEPENDENT_CODE): the
+# driver takes the later of -pie and -static-pie, and -static-pie first would make a dynamic PIE.
+# CMake has no option of its own for a static PIE.
 function(console_split_link_options list_name driver linker)
   set(driver_options ${${list_name}})
   list(FILTER driver_options EXCLUDE REGEX "^LINKER:")
@@ -49,6 +38,17 @@ function(console_static_link target)
   target_link_libraries(${target} PRIVATE ${driver})
   target_link_options(${target} PRIVATE ${linker})
 endfunction()
+
+set(console_static_link_option "")
+set(CONSOLE_LINKED_STATIC FALSE)
+if(WIN32)
+  # MinGW-w64 ships its static libraries with the compiler; the programs run under Wine in the tests.
+  if(CONSOLE_STATIC)
+    set(console_static_link_option -static)
+    set(CONSOLE_LINKED_STATIC TRUE)
+  endif()
+  return()
+endif()
 
 # console_probe_static_link(<result> <name> <link options...>): links the probe with the options,
 # after the project's own (ProjectOptions.cmake's), as code made position-independent as the
