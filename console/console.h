@@ -86,7 +86,7 @@ struct t_check_site {
 /// Ends every statement: a pending failure becomes an EInOutError carrying `site`, and the
 /// failure end follows. Inline: the common case is one compare, and the site's id is only an
 /// operand of the failure end's call, out of the way of the statements that pass.
-inline void io_check(t_check_site site = {});
+[[gnu::always_inline]] inline void io_check(t_check_site site = {});
 
 /// The layer's own failure codes, kept apart from the operating system's error numbers, which may
 /// happen to share their values.
@@ -225,7 +225,7 @@ extern t_failure pending;
 
 }  // namespace detail
 
-inline void io_check(t_check_site site) {
+[[gnu::always_inline]] inline void io_check(t_check_site site) {
   if (detail::pending.code != 0) [[unlikely]] {
     detail::failure_end(site.id);
   }
