@@ -2,7 +2,8 @@
 // The statements the programs are built from, every one of them, and nowhere else. Each ends with
 // io_check, and takes the site of its call as its last, default argument (see t_check_site), so
 // that every statement in the programs is a check site of its own, with its own id in the failure
-// report: a program never gives it.
+// report: a program never gives it. They are forced inline, as io_check is: the common case of a
+// statement is a few moves into or out of a buffer and one compare.
 #pragma once
 
 #include <cstdint>
