@@ -42,12 +42,12 @@ function(console_program name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TITLE" "SOURCES")
   add_library(${name}_lib STATIC ${ARG_SOURCES})
   target_link_libraries(${name}_lib PUBLIC console)
-  project_warnings(${name}_lib)
+  project_options(${name}_lib)
 
   add_executable(${name} main.cpp)
   target_link_libraries(${name} PRIVATE ${name}_lib)
   set_target_properties(${name} PROPERTIES CONSOLE_TITLE "${ARG_TITLE}")
-  project_warnings(${name})
+  project_options(${name})
   if(EMSCRIPTEN)
     # The page installs it (see web/CMakeLists.txt).
     web_program(${name})
@@ -60,7 +60,7 @@ endfunction()
 # stripped and installed as the programs are, with its manual page <name>.1.in. The programs use
 # it, and so does the launcher cp866run.
 function(console_install_executable name)
-  target_link_options(${name} PRIVATE ${console_static_link_option})
+  console_static_link(${name})
 
   # On Windows the programs stand at the top of the installation, beside their guide: a user
   # unpacks the .zip and starts them there.

@@ -3,11 +3,11 @@
 #
 # One test per tests/golden/<program>/<case>.in: the program runs with that file as standard input
 # and standard output to a file; the output must equal <case>.out byte for byte. With a
-# <case>.err the exit code must be 1 and standard error must match it, whose marks @PROGRAM@ and
-# @ADDRESS@ (see tests/report_pattern.cmake) stand for the two parts of the report that belong to
-# the system (oddfirst or oddfirst.exe, the places of the checks in another image), so that one
-# golden file serves every platform; without one the exit code must be 0 and standard error
-# empty. Where the tests have the terminal_run driver, each case also runs in a pseudo-terminal
+# <case>.err the exit code must be 1 and standard error must match it, whose mark @PROGRAM@ (see
+# tests/report_pattern.cmake) stands for the one part of the report that belongs to the system
+# (oddfirst or oddfirst.exe), so that one golden file serves every platform, the id of the failed
+# check included (see doc/input-and-failures.md); without one the exit code must be 0 and
+# standard error empty. Where the tests have the terminal_run driver, each case also runs in a pseudo-terminal
 # (terminal.<program>.<case>). The tests are named <prefix>.<program>.<case>, golden by default;
 # the program is started through EMULATOR, by default the cross build's.
 function(add_golden_runs program)

@@ -10,13 +10,34 @@
 # says why.
 #
 # Sets console_static_link_option, the link options that make a program static (empty: dynamic),
-# and CONSOLE_LINKED_STATIC. CONSOLE_STATIC_PROBE_FAULT makes the probe fail on purpose, so that a
+# and CONSOLE_LINKED_STATIC; console_static_link(<target>) links an executable with them. CONSOLE_STATIC_PROBE_FAULT makes the probe fail on purpose, so that a
 # test can see the fallback taken: "link" as where the static libraries are missing, "start" as
 # where a static program does not start, "relocations" as where packed relocations are left
 # unapplied.
 set(CONSOLE_STATIC_PROBE_FAULT "" CACHE STRING
     "Make the static-link probe fail, to test the fallback: link, start, relocations or empty")
 set_property(CACHE CONSOLE_STATIC_PROBE_FAULT PROPERTY STRINGS "" link start relocations)
+
+# The options of the list <list_name> for the compiler's driver (-static, -static-pie) in
+# <driver>, those for the linker (LINKER:...) in <linker>. The driver's go among the link
+# libraries, which the link line puts after CMake's own -pie (POSITION_INDEPENDENT_CODE): the
+# driver takes the later of -pie and -static-pie, and -static-pie first would make a dynamic PIE.
+# CMake has no option of its own for a static PIE.
+function(console_split_link_options list_name driver linker)
+  set(driver_options ${${list_name}})
+  list(FILTER driver_options EXCLUDE REGEX "^LINKER:")
+  set(linker_options ${${list_name}})
+  list(FILTER linker_options INCLUDE REGEX "^LINKER:")
+  set(${driver} ${driver_options} PARENT_SCOPE)
+  set(${linker} ${linker_options} PARENT_SCOPE)
+endfunction()
+
+# console_static_link(<target>): the executable <target> linked with console_static_link_option.
+function(console_static_link target)
+  console_split_link_options(console_static_link_option driver linker)
+  target_link_libraries(${target} PRIVATE ${driver})
+  target_link_options(${target} PRIVATE ${linker})
+endfunction()
 
 set(console_static_link_option "")
 set(CONSOLE_LINKED_STATIC FALSE)
@@ -30,13 +51,14 @@ if(WIN32)
 endif()
 
 # console_probe_static_link(<result> <name> <link options...>): links the probe with the options,
-# after the project's own (Hardening.cmake's), and runs it; <result> is empty when it did as it
-# must, else it says what went wrong. Options after COMPILE go to the compiler.
+# after the project's own (ProjectOptions.cmake's), as code made position-independent as the
+# programs' is, and runs it; <result> is empty when it did as it must, else it says what went
+# wrong.
 function(console_probe_static_link result name)
-  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "COMPILE")
-  get_directory_property(link_options LINK_OPTIONS)
-  list(APPEND link_options ${ARG_UNPARSED_ARGUMENTS})
-  set(compile_options ${ARG_COMPILE})
+  set(asked ${ARGN})
+  console_split_link_options(asked driver linker)
+  set(link_options ${console_link_options} ${linker})
+  set(compile_options "")
   if(CONSOLE_STATIC_PROBE_FAULT STREQUAL "link")
     list(APPEND link_options -lconsole_probe_missing_library)
   elseif(CONSOLE_STATIC_PROBE_FAULT STREQUAL "start")
@@ -49,6 +71,7 @@ function(console_probe_static_link result name)
   try_compile(linked "${directory}" SOURCES "${PROJECT_SOURCE_DIR}/tools/static_link_probe.cc"
     COMPILE_DEFINITIONS ${compile_options}
     LINK_OPTIONS ${link_options}
+    LINK_LIBRARIES ${driver}
     CXX_STANDARD 20
     OUTPUT_VARIABLE log
     COPY_FILE "${directory}/probe")
@@ -84,8 +107,7 @@ if(CONSOLE_STATIC)
   # Probes that did as they must run again only when what they depend on changes. A failure is
   # never kept: the static libraries may have been installed since, and the reason the configure
   # gives must be today's.
-  get_directory_property(project_link_options LINK_OPTIONS)
-  set(key "${CMAKE_CXX_COMPILER};${CMAKE_CXX_FLAGS};${CMAKE_EXE_LINKER_FLAGS};${project_link_options}")
+  set(key "${CMAKE_CXX_COMPILER};${CMAKE_CXX_FLAGS};${CMAKE_EXE_LINKER_FLAGS};${console_link_options}")
   string(APPEND key ";${CONSOLE_HARDEN};${CONSOLE_STATIC_PROBE_FAULT}")
   if(NOT key STREQUAL "${CONSOLE_STATIC_PROBE_KEY}")
     set(options "")
@@ -94,13 +116,12 @@ if(CONSOLE_STATIC)
     if(CONSOLE_HARDEN)
       # A static PIE relocates itself at start-up; packed relative relocations (DT_RELR) cut what
       # that costs by about 7,000 instructions a run, a tenth of a generated run's.
-      console_probe_static_link(packed_failure packed
-        -static-pie LINKER:-z,pack-relative-relocs COMPILE -fPIE)
+      console_probe_static_link(packed_failure packed -static-pie LINKER:-z,pack-relative-relocs)
       if(NOT packed_failure)
         set(options -static-pie LINKER:-z,pack-relative-relocs)
       else()
         set(notes "packed relative relocations left out: ${packed_failure}")
-        console_probe_static_link(failure static-pie -static-pie COMPILE -fPIE)
+        console_probe_static_link(failure static-pie -static-pie)
         if(NOT failure)
           set(options -static-pie)
         else()
@@ -134,8 +155,4 @@ if(CONSOLE_STATIC)
       "position-independent executables. ${CONSOLE_STATIC_FALLBACK}. "
       "(-DCONSOLE_STATIC=OFF asks for dynamic programs without trying.)")
   endif()
-endif()
-
-if(NOT CONSOLE_LINKED_STATIC AND CONSOLE_HARDEN)
-  add_link_options(-pie)
 endif()

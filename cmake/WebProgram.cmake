@@ -10,8 +10,8 @@
 # Emscripten's own files or streams (FILESYSTEM=0).
 #
 # The failure report's address names the failed check by its place in the source, fixed while
-# compiling (see t_check_site in console/console.h): WebAssembly code cannot read its own return
-# address, which names it on the other systems.
+# compiling (see t_check_site in console/console.h), as on every system: nothing rewrites the
+# linked module.
 #
 find_program(NODE_PROGRAM NAMES node nodejs REQUIRED)
 # Debian's emscripten runs its JavaScript optimizer with node and the acorn module of Debian's

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/io_check.h"
-
 namespace console {
 
 using detail::block_size;
@@ -115,10 +113,8 @@ void start(t_os& os) {
 
 namespace detail {
 
-t_os& running_os() { return *state.os; }
-
-void failure_end(std::uint32_t check_address) {
-  const EInOutError error{pending, check_address};
+void failure_end(std::uint32_t site_id) {
+  const EInOutError error{pending, site_id};
   pending = {};
   write_rest();
   t_os& os = *state.os;

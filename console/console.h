@@ -59,14 +59,13 @@ inline void skip_line();
 /// wait past the end of the input for ever.
 void fail_read_beyond_end();
 
-/// The place of a check in the source, fixed while compiling. Every statement takes one as its
-/// last argument, defaulted to `{}`, so that the compiler gives it the file and line of the
-/// statement's call; the page's build reports it (io_check_web.cc), where code cannot read its own
-/// return address. `{}` and not `t_check_site()`: a call written out in a default argument is
-/// evaluated where the declaration is, and every statement would name that one line. The upper
-/// four hexadecimal digits stand for the file's name without its directory (a hash of it, the
-/// same wherever the source is), the lower four are the line: two checks on one line would share
-/// it.
+/// The place of a check in the source, fixed while compiling, that the failure report names on
+/// every system. Every statement takes one as its last argument, defaulted to `{}`, so that the
+/// compiler gives it the file and line of the statement's call. `{}` and not `t_check_site()`: a
+/// call written out in a default argument is evaluated where the declaration is, and every
+/// statement would name that one line. The upper four hexadecimal digits stand for the file's
+/// name without its directory (a hash of it, the same wherever the source is and whatever the
+/// compiler or its options), the lower four are the line: two checks on one line would share it.
 struct t_check_site {
   std::uint32_t id = 0;
 
@@ -84,12 +83,10 @@ struct t_check_site {
   }
 };
 
-/// Ends every statement: a pending failure becomes an EInOutError carrying the place of this
-/// check, and the failure end follows. On Linux and Windows the place is where io_check was
-/// called from, its offset in the program's image, and `site` is not used: io_check is never
-/// inlined, so that its return address names the statement that failed. The page reports
-/// `site` (see t_check_site).
-[[gnu::noinline]] void io_check(t_check_site site = {});
+/// Ends every statement: a pending failure becomes an EInOutError carrying `site`, and the
+/// failure end follows. Inline: the common case is one compare, and the site's id is only an
+/// operand of the failure end's call, out of the way of the statements that pass.
+[[gnu::always_inline]] inline void io_check(t_check_site site = {});
 
 /// The layer's own failure codes, kept apart from the operating system's error numbers, which may
 /// happen to share their values.
@@ -127,7 +124,7 @@ struct t_failure {
 /// What the failure report tells of a failure.
 struct EInOutError {
   t_failure failure;
-  std::uint32_t address = 0;  // offset of the failed check from the start of the program image
+  std::uint32_t address = 0;  // the failed check's t_check_site id
 };
 
 /// The report's message for `failure` ("Invalid numeric input", "I/O error 32", ...), without
@@ -220,7 +217,19 @@ t_number_read read_any_token();
 // skip_line past its common case, a line end as the next buffered byte.
 void skip_line_across_blocks();
 
+// The pending failure; code 0 for none.
+extern t_failure pending;
+
+// The failure end: the buffered output, the report naming the check `site_id`, exit code 1.
+[[noreturn, gnu::cold, gnu::noinline]] void failure_end(std::uint32_t site_id);
+
 }  // namespace detail
+
+[[gnu::always_inline]] inline void io_check(t_check_site site) {
+  if (detail::pending.code != 0) [[unlikely]] {
+    detail::failure_end(site.id);
+  }
+}
 
 inline void write_text(std::string_view text) {
   if (!detail::room_for(text.size())) {

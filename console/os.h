@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -57,9 +56,6 @@ class t_os {
   /// meanings "File not found", "Invalid filename", "Too many open files", "File access denied");
   /// empty for every other number.
   virtual std::string_view error_message(int error) = 0;
-
-  /// Where the program's image starts in memory; code addresses are reported relative to it.
-  virtual std::uintptr_t image_base() = 0;
 
   /// Ends the process with `code`. Never returns.
   [[noreturn]] virtual void exit_process(int code) = 0;

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The console layer on a POSIX system: file descriptors 0, 1 and 2, errno values as error
 // numbers, and the report passed to standard error as it is.
-#ifdef CONSOLE_IMAGE_BASE_DLADDR
-#include <dlfcn.h>
-#endif
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,11 +11,6 @@
 #include <string>
 
 #include "console/os.h"
-
-#ifndef CONSOLE_IMAGE_BASE_DLADDR
-// The start of the program's image, placed by the linker.
-extern "C" char __executable_start;  // NOLINT: the linker's name
-#endif
 
 namespace console {
 
@@ -126,19 +118,6 @@ class t_posix_os final : public t_os {
       default:
         return {};
     }
-  }
-
-  std::uintptr_t image_base() override {
-#ifdef CONSOLE_IMAGE_BASE_DLADDR
-    // Where no linker symbol marks it (Mach-O, for one): the image that holds this object, a
-    // static of the program's own. A dynamic program only: in a static one dladdr knows no image,
-    // so the configure refuses that combination.
-    Dl_info image{};
-    if (dladdr(this, &image) == 0) return 0;
-    return reinterpret_cast<std::uintptr_t>(image.dli_fbase);
-#else
-    return reinterpret_cast<std::uintptr_t>(&__executable_start);
-#endif
   }
 
   [[noreturn]] void exit_process(int code) override { std::exit(code); }

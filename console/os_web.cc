@@ -113,9 +113,6 @@ class t_web_os final : public t_os {
 
   std::string_view error_message(int) override { return {}; }
 
-  // Not asked: a failed check in the page is named by its site (io_check_web.cc).
-  std::uintptr_t image_base() override { return 0; }
-
   [[noreturn]] void exit_process(int code) override {
     host_exit(code);
     __builtin_unreachable();

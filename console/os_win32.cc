@@ -7,9 +7,6 @@
 
 #include "console/os.h"
 
-// The start of the program's image, placed by the linker.
-extern "C" IMAGE_DOS_HEADER __ImageBase;  // NOLINT(bugprone-reserved-identifier)
-
 namespace console {
 
 const int no_progress_error = ERROR_WRITE_FAULT;
@@ -106,8 +103,6 @@ class t_win32_os final : public t_os {
         return {};
     }
   }
-
-  std::uintptr_t image_base() override { return reinterpret_cast<std::uintptr_t>(&__ImageBase); }
 
   [[noreturn]] void exit_process(int code) override { ExitProcess(static_cast<UINT>(code)); }
 };

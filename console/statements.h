@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The statements the programs are built from, every one of them, and nowhere else. Each ends with
-// io_check; they are forced inline so that every statement in the programs is a check site of its
-// own, with its own address in the failure report. Each takes the site of its call as its last,
-// default argument (see t_check_site): a program never gives it.
+// io_check, and takes the site of its call as its last, default argument (see t_check_site), so
+// that every statement in the programs is a check site of its own, with its own id in the failure
+// report: a program never gives it. They are forced inline, as io_check is: the common case of a
+// statement is a few moves into or out of a buffer and one compare.
 #pragma once
 
 #include <cstdint>
@@ -12,26 +13,17 @@
 
 namespace console {
 
-/// The check that ends every statement. The empty asm after the call keeps it a call: without
-/// it, a statement that ends a function is compiled as a jump to io_check, whose return address
-/// then names the caller's caller, start-up code of the run-time library included.
-[[gnu::always_inline]] inline void end_statement(t_check_site site) {
-  io_check(site);
-  asm volatile("");
-}
-
 /// A line: the message, CR LF.
-[[gnu::always_inline]] inline void line_statement(t_console_text message,
-                                                  t_check_site site = {}) {
+[[gnu::always_inline]] inline void line_statement(t_console_text message, t_check_site site = {}) {
   write_text(message.bytes());
   end_line();
-  end_statement(site);
+  io_check(site);
 }
 
 /// An empty line.
 [[gnu::always_inline]] inline void empty_line_statement(t_check_site site = {}) {
   end_line();
-  end_statement(site);
+  io_check(site);
 }
 
 /// A text with a number: the message, the number, CR LF.
@@ -41,7 +33,7 @@ namespace console {
   write_text(message.bytes());
   write_int(number);
   end_line();
-  end_statement(site);
+  io_check(site);
 }
 
 /// A prompt: the message with no line end, shown before the answer is awaited.
@@ -49,7 +41,7 @@ namespace console {
                                                     t_check_site site = {}) {
   write_text(message.bytes());
   flush_output();
-  end_statement(site);
+  io_check(site);
 }
 
 /// A prompt that begins with a number: "3-й элемент массива:".
@@ -58,7 +50,7 @@ namespace console {
   write_int(number);
   write_text(message.bytes());
   flush_output();
-  end_statement(site);
+  io_check(site);
 }
 
 /// A prompt that begins with two numbers, written with nothing between them: "01i,j-й ...".
@@ -69,7 +61,7 @@ namespace console {
   write_int(second);
   write_text(message.bytes());
   flush_output();
-  end_statement(site);
+  io_check(site);
 }
 
 /// A list value of the ten-value programs: one blank, then the value.
@@ -78,7 +70,7 @@ namespace console {
   write_char(' ');
   write_int(value);
   flush_output();
-  end_statement(site);
+  io_check(site);
 }
 
 /// A list value of a matrix row: the value, then one blank.
@@ -87,24 +79,23 @@ namespace console {
   write_int(value);
   write_char(' ');
   flush_output();
-  end_statement(site);
+  io_check(site);
 }
 
 /// A number: one number from its line, the rest of the line discarded. 0 at the end of the input.
 [[gnu::always_inline]] inline std::int32_t number_statement(t_check_site site = {}) {
   const std::int32_t value = read_int().value;
   skip_line();
-  end_statement(site);
+  io_check(site);
   return value;
 }
 
 /// A number statement that also tells whether the input had ended before a number came, for a
 /// question that is asked again until it is answered.
-[[gnu::always_inline]] inline t_number_read number_or_end_statement(
-    t_check_site site = {}) {
+[[gnu::always_inline]] inline t_number_read number_or_end_statement(t_check_site site = {}) {
   const t_number_read answer = read_int();
   skip_line();
-  end_statement(site);
+  io_check(site);
   return answer;
 }
 
@@ -112,13 +103,13 @@ namespace console {
 /// the end of the input, which would otherwise never end.
 [[gnu::always_inline]] inline void read_beyond_end_statement(t_check_site site = {}) {
   fail_read_beyond_end();
-  end_statement(site);
+  io_check(site);
 }
 
 /// The wait for Enter that ends every program.
 [[gnu::always_inline]] inline void wait_for_enter_statement(t_check_site site = {}) {
   skip_line();
-  end_statement(site);
+  io_check(site);
 }
 
 }  // namespace console

@@ -226,6 +226,7 @@ TEST(CheckSite, NamesTheLineOfTheCallInItsFile) {
   EXPECT_EQ(next_line, here + 1);
   EXPECT_EQ(t_check_site("/build/a/console_test.cc", __LINE__).id, site_of().id);
   EXPECT_EQ(t_check_site("C:\\src\\menu.cc", 7).id, t_check_site("menu.cc", 7).id);
+  EXPECT_EQ(t_check_site("menu.cc", 0x1234).id & 0xFFFF, 0x1234u) << "a line past 255";
   EXPECT_NE(t_check_site("menu.cc", 7).id >> 16, t_check_site("menu.cpp", 7).id >> 16);
 }
 

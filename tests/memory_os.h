@@ -158,8 +158,6 @@ class t_memory_os final : public console::t_os {
     return error == not_found_error ? "File not found" : std::string_view{};
   }
 
-  std::uintptr_t image_base() override { return 0; }
-
   [[noreturn]] void exit_process(int code) override {
     if (after_failure_ != t_failure_kind::none) late("exit_process", !reported_ || code != 1);
     throw t_exited{code};

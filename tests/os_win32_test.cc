@@ -167,8 +167,4 @@ TEST(Win32Os, NamesTheProgramByItsFileAlone) {
   EXPECT_EQ(windows().program_name(), "unit_tests.exe");
 }
 
-TEST(Win32Os, CountsAddressesFromTheStartOfTheImage) {
-  EXPECT_EQ(windows().image_base(), reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)));
-}
-
 }  // namespace

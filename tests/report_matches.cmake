@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # report_matches(<actual> <result>): whether <actual>, the standard error of PROGRAM, is the report
-# of the golden case CASE (CASE.err). Everything in the expected report is literal but the marks
-# of report_pattern.cmake, which says what they stand for. golden_run.cmake includes it.
+# of the golden case CASE (CASE.err). Everything in the expected report is literal, the id of the
+# failed check included, but @PROGRAM@, the program's file name (see report_pattern.cmake).
+# golden_run.cmake includes it.
 #
 # Run as a script it checks a file, a standard error written elsewhere (the page's download in
 # tests/web/browser-test.js):
@@ -16,9 +17,6 @@ function(report_matches actual result)
   get_filename_component(program_name "${PROGRAM}" NAME)
   report_regex_escape(program_name "${program_name}")
   string(REPLACE "@PROGRAM@" "${program_name}" pattern "${pattern}")
-  # CMake's regular expressions count no repetitions: the class as many times as it stands.
-  string(REPEAT "[${REPORT_ADDRESS_DIGITS}]" ${REPORT_ADDRESS_LENGTH} address)
-  string(REPLACE "@ADDRESS@" "${address}" pattern "${pattern}")
   if(actual MATCHES "^${pattern}$")
     set(${result} TRUE PARENT_SCOPE)
   else()

@@ -5,8 +5,10 @@
 # (REPORT_FIRST_LINE in their environment).
 #
 # Three marks stand for what a report does not share with another: @PROGRAM@ is the program's
-# file name (oddfirst, oddfirst.exe), @ADDRESS@ the place of the failed check, @MESSAGE@ the
-# failure's message with its full stop. A golden .err file holds its report with the first two.
+# file name (oddfirst, oddfirst.exe), @ADDRESS@ the id of the failed check (t_check_site in
+# console/console.h), @MESSAGE@ the failure's message with its full stop. A golden .err file holds
+# its report with the first alone: the id of the check that its case fails at is the same on every
+# system and in every build, and written out.
 set(REPORT_PATTERN "Exception EInOutError in module @PROGRAM@ at @ADDRESS@.\r\n@MESSAGE@\r\n\r\n")
 # What @ADDRESS@ stands for: this many of these characters.
 set(REPORT_ADDRESS_DIGITS "0123456789ABCDEF")

@@ -1,9 +1,9 @@
 #!/usr/bin/env node
 // SPDX-License-Identifier: MIT
 // The failure report's address names the check that failed: in the page's build too it must be
-// the same on every run of a check and differ between checks, as on the other systems. There it
-// is the check's site, fixed while compiling (t_check_site in console/console.h), so it must also
-// be the same in another build of the same source: one with debug information or -msimd128.
+// the same on every run of a check and differ between checks. It is the check's site, fixed while
+// compiling (t_check_site in console/console.h), so it must also be the same in another build of
+// the same source: one with debug information or -msimd128.
 //
 //   node tests/web/check-sites.js <build dir> <golden dir> [<other build dir>]
 //

@@ -8,12 +8,13 @@
 //
 // LLVM_OBJDUMP and LLVM_DWARFDUMP name the tools (llvm-objdump and llvm-dwarfdump by default),
 // REPORT_FIRST_LINE the report's first line (see check-sites.js). For each program:
-// - every call of io_check in its module (llvm-objdump -d) is, by the line table
-//   (llvm-dwarfdump --lookup), on a source line that calls io_check: DWARF that a change to the
-//   code left behind would put the calls elsewhere;
+// - every call of the failure end in its module (llvm-objdump -d), which only io_check makes, is,
+//   by the line table (llvm-dwarfdump --lookup), on a source line that calls it: DWARF that a
+//   change to the code left behind would put the calls elsewhere;
 // - the check's site is where DWARF says the call's statement was called, its innermost place
-//   outside console/statements.h; the sites of all the calls have addresses of their own, made
-//   here as t_check_site makes them (console/console.h) from the file's name and the line;
+//   outside console/statements.h and console/console.h (io_check, inlined); the sites of all the
+//   calls have addresses of their own, made here as t_check_site makes them (console/console.h)
+//   from the file's name and the line;
 // - the golden cases of check-sites.js, run on the build, report addresses of those sites.
 'use strict';
 const { execFileSync } = require('child_process');
@@ -90,7 +91,7 @@ function importedFunctions(module) {
   return 0;
 }
 
-/** The offsets in the code of every call of io_check. */
+/** The offsets in the code of every call of the failure end. */
 function checkCalls(file, imports) {
   const text = execFileSync(objdump, ['-d', '--no-show-raw-insn', file],
     { encoding: 'utf8', maxBuffer: 1 << 28 });
@@ -100,12 +101,14 @@ function checkCalls(file, imports) {
   for (const line of lines) {
     if (/^[0-9a-f]+ <.*>:$/.test(line) && !line.includes('<CODE>')) {
       ordinal += 1;
-      if (line.endsWith('<console::io_check(console::t_check_site)>:')) {
+      if (line.endsWith('<console::detail::failure_end(unsigned int)>:')) {
         checkIndex = imports + ordinal;
       }
     }
   }
-  if (checkIndex === undefined) throw new Error('no function console::io_check: no names');
+  if (checkIndex === undefined) {
+    throw new Error('no function console::detail::failure_end: no names');
+  }
   const calls = [];
   for (const line of lines) {
     const found = /^\s*([0-9a-f]+):\s+call\s+(\d+)$/.exec(line);
@@ -161,10 +164,10 @@ function main() {
       const file = path.join(work, `${program}.wasm`);
       fs.writeFileSync(file, module);
       const calls = checkCalls(file, importedFunctions(module));
-      if (calls.length === 0) fail(`${program}: no call of io_check`);
+      if (calls.length === 0) fail(`${program}: no call of the failure end`);
       const sites = new Map();  // address: its place in the source
       for (const offset of calls) {
-        const at = `${program}: the call of io_check at 0x${offset.toString(16)}`;
+        const at = `${program}: the failure end's call at 0x${offset.toString(16)}`;
         const found = places(file, offset);
         if (!found) {
           fail(`${at}: no line in DWARF`);
@@ -172,12 +175,13 @@ function main() {
         }
         const [{ file: lineFile, line }] = found;
         const text = sourceLine(path.resolve(sourceDir, lineFile), line);
-        if (!text?.includes('io_check(')) {
-          fail(`${at}: DWARF puts it on ${lineFile}:${line}, which calls no io_check: ${text}`);
+        if (!text?.includes('failure_end(')) {
+          fail(`${at}: DWARF puts it on ${lineFile}:${line}, which calls no failure end: ${text}`);
         }
-        const place = found.find((where) => path.basename(where.file) !== 'statements.h');
+        const place = found.find((where) =>
+          !['statements.h', 'console.h'].includes(path.basename(where.file)));
         if (!place) {
-          fail(`${at}: DWARF gives no place outside statements.h`);
+          fail(`${at}: DWARF gives no place outside statements.h and console.h`);
           continue;
         }
         const name = path.basename(place.file);
@@ -188,14 +192,14 @@ function main() {
         }
         sites.set(site, where);
       }
-      console.log(`${program}: ${calls.length} calls of io_check at ${sites.size} sites, each ` +
-        'on a line that calls it, each site with an address of its own');
+      console.log(`${program}: ${calls.length} calls of the failure end at ${sites.size} sites, ` +
+        'each on a line that calls it, each site with an address of its own');
       for (const goldenCase of goldenCases) {
         const reported = address(buildDir, program, goldenCase, path.join(sourceDir, 'tests/golden'));
         if (sites.has(reported)) {
           console.log(`${program} ${goldenCase}: ${reported}, ${sites.get(reported)}`);
         } else {
-          fail(`${program} ${goldenCase}: ${reported}, the address of no call of io_check`);
+          fail(`${program} ${goldenCase}: ${reported}, the address of no check`);
         }
       }
     }
