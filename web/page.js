@@ -5,9 +5,16 @@
 //
 // index.html?program=palinum&input=2%0A%0A starts palinum and hands its input a line at a time,
 // each when the program reads, as if typed.
-/* global programs, Terminal, Run, TerminalScreen, pageScheduler, loadProgram, cp866Encode,
-  linkLimit */
-'use strict';
+import { linkLimit } from './address.js';
+import { programs } from '@console/programs';
+import { Terminal } from '@xterm/xterm';
+import { followStyleElements } from './adopted-styles.js';
+import { accessibilityView, liveRegion, screenElement, viewportElement } from './xterm-parts.js';
+import { Run } from './run.js';
+import { TerminalScreen } from './terminal-screen.js';
+import { pageScheduler } from './scheduler.js';
+import { loadProgram } from './program.js';
+import { cp866Encode } from './cp866.js';
 
 const picker = document.getElementById('program');
 const statusLine = document.getElementById('status');
@@ -35,6 +42,9 @@ const terminal = new Terminal({
 });
 const terminalBox = document.getElementById('terminal');
 terminal.open(terminalBox);
+// xterm.js's own styles, which it writes into <style> elements that a Content Security Policy may
+// refuse, followed into constructed stylesheets (adopted-styles.js).
+followStyleElements(screenElement(terminal));
 const terminalScreen = new TerminalScreen(terminal);
 
 // Screen reader mode tells new output through a live region, which xterm.js empties only on a key
@@ -44,12 +54,12 @@ const terminalScreen = new TerminalScreen(terminal);
 // that a listener would hear of it.
 const liveRegionLimit = 20 * 80;
 function holdLiveRegion() {
-  const liveRegion = terminal.element.querySelector('.live-region');
-  if (!liveRegion) return;
+  const region = liveRegion(terminal);
+  if (!region) return;
   new MutationObserver(() => {
-    const text = liveRegion.textContent;
-    if (text.length > liveRegionLimit) liveRegion.textContent = text.slice(-liveRegionLimit);
-  }).observe(liveRegion, { childList: true, characterData: true, subtree: true });
+    const text = region.textContent;
+    if (text.length > liveRegionLimit) region.textContent = text.slice(-liveRegionLimit);
+  }).observe(region, { childList: true, characterData: true, subtree: true });
 }
 holdLiveRegion();
 
@@ -60,24 +70,30 @@ holdLiveRegion();
 // anew from what the screen holds. The keyboard stays with the terminal: a reader's focus on a row
 // of the view that goes goes to the terminal's input.
 terminalScreen.onFlood = (flooding) => {
-  const view = terminal.element.querySelector('.xterm-accessibility');
+  const view = accessibilityView(terminal);
   const focusInView = view?.contains(document.activeElement);
   terminal.options.screenReaderMode = !flooding;
   if (focusInView) terminal.focus();
   if (!flooding) holdLiveRegion();
 };
 const tasks = pageScheduler();
+// A hidden page gives the terminal nothing until it shows again (TerminalScreen.hold).
+terminalScreen.hold(document.hidden);
+document.addEventListener('visibilitychange', () => terminalScreen.hold(document.hidden));
 
 // The run on screen; a run replaced by a new one is stopped, and all it started with it.
 let run = null;
+
+// What the browser test looks at and changes in the page: the terminal, its screen, the run.
+window.pageParts = { terminal, terminalScreen, get run() { return run; } };
 
 // The terminal is as wide as its box: 80 columns, as a text console, or fewer on a narrow screen,
 // where longer lines wrap as they would on a narrow console. The run draws its prompt and line
 // again at the new width.
 let columns = terminal.cols;
 function fitColumns() {
-  const cell = terminal.element.querySelector('.xterm-screen').offsetWidth / terminal.cols;
-  const viewport = terminal.element.querySelector('.xterm-viewport');
+  const cell = screenElement(terminal).offsetWidth / terminal.cols;
+  const viewport = viewportElement(terminal);
   const style = getComputedStyle(terminalBox);
   const room = terminalBox.clientWidth - parseFloat(style.paddingLeft) -
     parseFloat(style.paddingRight) - (viewport.offsetWidth - viewport.clientWidth);
@@ -163,17 +179,17 @@ function changed(thisRun, event, detail) {
   }
 }
 
-function start(name, given) {
+function start(name, replay) {
   if (run) run.stop();
   run = new Run({
     name,
-    replay: given,
+    replay,
     load: loadProgram,
-    screen: terminalScreen,
+    terminalScreen,
     scheduler: tasks,
     width: columns,
     changed,
-    given: showLinkSoon,
+    inputChanged: showLinkSoon,
   });
   picker.value = name;
   delete statusLine.dataset.exitStatus;
@@ -185,11 +201,12 @@ function start(name, given) {
 }
 
 // An exception that nothing caught, thrown while the run on screen was resumed after a read
-// (a trap in the WebAssembly module, or an error in one of the page's calls from it), ends it.
+// (a trap in the WebAssembly module, or an error in one of the page's calls from it: its stack
+// holds the module's functions, wasm-function[<index>] in every engine), ends it.
 function uncaught(error) {
   if (!run) return;
   const stack = String(error && error.stack);
-  if (error instanceof WebAssembly.RuntimeError || stack.includes(`${run.name}.js`)) {
+  if (error instanceof WebAssembly.RuntimeError || stack.includes('wasm-function[')) {
     run.fail(error);
   }
 }

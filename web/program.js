@@ -2,8 +2,6 @@
 // Starting and ending a program: the launcher's side of console/os_web.cc, shared by the page and
 // by the Node runner of the tests (tests/web/run-program.js). A program is the factory that its
 // script defines (palinumProgram for palinum's); every call starts a new instance.
-/* exported startProgram, loadProgram, joinBytes */
-'use strict';
 
 /**
  * Starts one run of a program.
@@ -28,7 +26,7 @@
  * exceptions that nothing caught: those thrown in a run resumed after a read); its stop() ends it
  * without a word to the host: no read of it is answered and nothing of it reaches the host after.
  */
-function startProgram(factory, programFile, host) {
+export function startProgram(factory, programFile, host) {
   const output = { stdout: new ByteStore(), stderr: new ByteStore() };
   let over = false;
   const fail = (error) => {
@@ -121,23 +119,14 @@ function startProgram(factory, programFile, host) {
 }
 
 /**
- * The factory of a program of the page, as a promise. index.html holds each program's script as
- * text, in an element of its own (id program-<name>), which the browser does not read until a run
- * of that program needs it: the page runs it then, once, and it defines <name>Program. A run
- * loads nothing.
+ * The factory of a program of the page, as a promise. The page's script holds each program's
+ * script, run with it, which defines <name>Program (see cmake/page-script.cmake): a run loads
+ * nothing.
  */
-function loadProgram(name) {
+export function loadProgram(name) {
   const factory = `${name}Program`;
-  if (typeof globalThis[factory] !== 'function') {
-    const text = document.getElementById(`program-${name}`)?.textContent;
-    if (text === undefined) return Promise.reject(new Error(`the page holds no script of ${name}`));
-    const script = document.createElement('script');
-    // Named as its own file was, in stacks and in the browser's tools.
-    script.textContent = `${text}\n//# sourceURL=${name}.js\n`;
-    document.head.append(script);
-  }
   return typeof globalThis[factory] === 'function' ? Promise.resolve(globalThis[factory]) :
-    Promise.reject(new Error(`the script of ${name} defines no ${factory}`));
+    Promise.reject(new Error(`the page holds no script of ${name}`));
 }
 
 /**
@@ -170,7 +159,7 @@ class ByteStore {
   }
 }
 
-function joinBytes(parts) {
+export function joinBytes(parts) {
   const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
   let at = 0;
   for (const part of parts) {
@@ -184,5 +173,3 @@ function joinBytes(parts) {
   }
   return all;
 }
-
-if (typeof module === 'object') module.exports = { startProgram, joinBytes };

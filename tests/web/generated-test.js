@@ -23,14 +23,15 @@
 const path = require('path');
 const { Terminal } = require('@xterm/headless');
 const { random } = require('./random.js');
-const { Run, TerminalScreen } = require('../../web/run.js');
+const { Run } = require('../../web/run.js');
+const { TerminalScreen } = require('../../web/terminal-screen.js');
 const { cp866Encode, cp866Characters } = require('../../web/cp866.js');
 
 const options = Object.fromEntries(process.argv.slice(3).map((arg) => arg.replace(/^--/, '')
   .split('=')));
 const buildDir = process.argv[2];
 // The real programs, as the page's build lists them.
-const pagePrograms = buildDir ? require(path.resolve(buildDir, 'programs.js')) : [];
+const pagePrograms = buildDir ? require(path.resolve(buildDir, 'programs.js')).programs : [];
 const rows = 24;
 
 // The keys as xterm.js sends them, by name: what the model knows of them is its own table below.
@@ -469,7 +470,7 @@ async function runSequence(seed, realPrograms, verbose) {
       name: program.startsWith('fake:') ? 'fake' : program,
       replay,
       load: async () => factory,
-      screen: ownScreen,
+      terminalScreen: ownScreen,
       scheduler: ownTasks,
       width,
       changed: (thisRun) => {
