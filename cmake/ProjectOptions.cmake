@@ -32,7 +32,11 @@ option(CONSOLE_HARDEN
 
 set(console_warnings -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
                      -Wold-style-cast)
-set(console_compile_options "")
+# The source's folder goes into no program: __FILE__, and the __builtin_FILE() that names a check's
+# site (see t_check_site in console/console.h), name a file from the source's root. Emscripten's
+# clang keeps those names in the module's data, where the folder would make two builds of one
+# source in two places differ.
+set(console_compile_options "-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=")
 set(console_link_options "")
 set(CONSOLE_CPU_HARDENING "")
 

@@ -5,7 +5,11 @@
 # quarter of a second and more over every file a page loads: the page loads this one alone.
 #
 #   cmake -DOUTPUT=<page.js> -DBUNDLE=<bundle.js> -DPROGRAMS=<name|script|name|script...>
-#         -P page-script.cmake
+#         [-DPROGRAMS_MODULE=<path>] -P page-script.cmake
+#
+# PROGRAMS_MODULE is the name the bundle gives the build's list of programs, its path from the
+# source's root (in the build's folder): it becomes @console/programs, the name the page imports it
+# by, so that builds in two folders write the same page.js.
 #
 # Each program's script follows a line of its own, "// The program <name>: <name>.js", and the
 # bundle the line "// The page's modules", so that a test finds each part as it was written.
@@ -23,6 +27,9 @@ foreach(index RANGE 0 ${last} 2)
   string(APPEND script "// The program ${name}: ${name}.js\n${text}\n")
 endforeach()
 file(READ "${BUNDLE}" bundle)
+if(PROGRAMS_MODULE)
+  string(REPLACE "\"${PROGRAMS_MODULE}\"" "\"@console/programs\"" bundle "${bundle}")
+endif()
 string(APPEND script "// The page's modules\n${bundle}")
 file(WRITE "${OUTPUT}.part" "${script}")
 file(RENAME "${OUTPUT}.part" "${OUTPUT}")

@@ -2,7 +2,10 @@
 # Runs one golden case; see cmake/GoldenRuns.cmake.
 #
 #   cmake -DPROGRAM=<program> [-DEMULATOR=<list>] -DCASE=<tests/golden/...> -DWORK=<file prefix>
-#         [-DTIME_LIMIT=<seconds>] -P golden_run.cmake
+#         [-DTIME_LIMIT=<seconds>] [-DPROGRAM_NAME=<file name>] -P golden_run.cmake
+#
+# PROGRAM_NAME is the file name the program's failure report gives, where it is not PROGRAM's:
+# a program run from the page's script (tests/web/run-program.js --program=<name>) gives <name>.js.
 #
 # A program still running after TIME_LIMIT seconds (60 by default; a run takes milliseconds, a
 # first start under Wine or qemu seconds) is stopped and the case fails: it has met a loop, which
