@@ -84,8 +84,8 @@ void pass_leftover(int leftover) {
 
 void lead_session(const t_session& session) {
   // The launcher's handlers, copied by the fork, are not this process's; its own signals are
-  // taken one at a time by sigwaitinfo. Giving the terminal away from outside the foreground group is
-  // otherwise stopped.
+  // taken one at a time by sigwaitinfo. Giving the terminal away from outside the foreground group
+  // is otherwise stopped.
   const struct sigaction default_action = action_of(SIG_DFL);
   const struct sigaction ignore = action_of(SIG_IGN);
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
