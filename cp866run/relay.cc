@@ -225,8 +225,13 @@ void t_relay::drain_output(int quiet_ms) {
 bool t_relay::keys_wanted() const {
   if (!keys_open_ || !foreground_ || to_program_.size() >= k_most_waiting_keys) return false;
   if (ends_.bound < 0) return true;
-  int unread = 0;
-  return to_program_.empty() && ioctl(ends_.bound, FIONREAD, &unread) == 0 && unread == 0;
+  if (!to_program_.empty()) return false;
+  // poll(), not FIONREAD: it has the inner terminal's line discipline take the keys still on
+  // their way first, so that a line just passed counts; POLLIN is a line (or, out of canonical
+  // mode, a key) that the program has not read. A failure can only be a bad descriptor, which
+  // this is not: it reads as no keys wanted.
+  pollfd inner{ends_.bound, POLLIN, 0};
+  return poll(&inner, 1, 0) == 0;
 }
 
 void t_relay::read_keys() {
