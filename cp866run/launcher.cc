@@ -199,6 +199,10 @@ std::optional<t_end> run(char** argv, const char* charset, t_converter& screen, 
   });
   const pid_t leader = fork();
   if (leader == 0) {
+    // The launcher's side of the inner terminal is the launcher's alone: kept here, it would keep
+    // that terminal from hanging up when the launcher is gone (SIGKILL), and the program with it.
+    close_own(master);
+    close_own(heard.pipe());
     if (!succeeded(login_tty(slave), "login_tty")) _exit(125);
     lead_session(session);
   }
