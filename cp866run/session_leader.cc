@@ -26,6 +26,14 @@ struct sigaction action_of(void (*handler)(int)) {
   return action;
 }
 
+// Whether a call on the inner terminal succeeded; a failure said but where the terminal has hung up
+// (ENOTTY, EIO: the launcher is gone, and the program is being hung up).
+bool on_terminal(int result, const char* what) {
+  if (result >= 0) return true;
+  if (errno != ENOTTY && errno != EIO) say(what, errno);
+  return false;
+}
+
 // The program's side of the fork: its process group, the terminal if it is the foreground's, the
 // launcher's signals and streams; then the program itself.
 [[noreturn]] void start_program(const t_session& session) {
@@ -62,14 +70,14 @@ struct sigaction action_of(void (*handler)(int)) {
 void pass_leftover(int leftover) {
   if (leftover < 0) return;
   termios modes{};
-  if (!succeeded(tcsetpgrp(k_terminal, getpgrp()), "tcsetpgrp") ||
-      !succeeded(tcgetattr(k_terminal, &modes), "tcgetattr")) {
+  if (!on_terminal(tcsetpgrp(k_terminal, getpgrp()), "tcsetpgrp") ||
+      !on_terminal(tcgetattr(k_terminal, &modes), "tcgetattr")) {
     return;
   }
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
   modes.c_cc[VMIN] = 0;
   modes.c_cc[VTIME] = 0;
-  if (!succeeded(tcsetattr(k_terminal, TCSANOW, &modes), "tcsetattr")) return;
+  if (!on_terminal(tcsetattr(k_terminal, TCSANOW, &modes), "tcsetattr")) return;
   for (;;) {
     char buffer[4096];
     ssize_t count = read(k_terminal, buffer, sizeof buffer);
@@ -140,8 +148,8 @@ void lead_session(const t_session& session) {
         // The launcher's word alone: the same signals from anyone else (pkill -USR1 cp866run, which
         // finds this process by its name too) are no word of its.
         if (info.si_code != SI_USER || info.si_pid != session.launcher) break;
-        succeeded(tcsetpgrp(k_terminal, signal_number == SIGUSR1 ? program : getpgrp()),
-                  "tcsetpgrp");
+        on_terminal(tcsetpgrp(k_terminal, signal_number == SIGUSR1 ? program : getpgrp()),
+                    "tcsetpgrp");
         if (stopped) (void)kill(-program, SIGCONT);
         break;
       default:  // SIGCHLD
