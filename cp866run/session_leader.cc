@@ -129,6 +129,9 @@ void lead_session(const t_session& session) {
     _exit(125);
   }
   bool stopped = false;
+  // The program stopped by the leader itself, so that a read it was blocked in begins again and
+  // meets the terminal's new foreground: a stop of no one else's, neither told nor kept.
+  bool nudged = false;
   // kill() to the program's group below fails only once the group is gone, which the next SIGCHLD
   // tells.
   for (;;) {
@@ -150,7 +153,14 @@ void lead_session(const t_session& session) {
         if (info.si_code != SI_USER || info.si_pid != session.launcher) break;
         on_terminal(tcsetpgrp(k_terminal, signal_number == SIGUSR1 ? program : getpgrp()),
                     "tcsetpgrp");
-        if (stopped) (void)kill(-program, SIGCONT);
+        if (stopped) {
+          (void)kill(-program, SIGCONT);
+        } else if (signal_number == SIGUSR2 && !nudged) {
+          // Taken from a program that runs (the launcher stopped alone, by SIGSTOP, then bg): a
+          // read it is in already would go on in the background, where the system checks only as
+          // a read begins. Stopped and continued, it reads again, and stops as a background job.
+          nudged = kill(-program, SIGSTOP) == 0;
+        }
         break;
       default:  // SIGCHLD
         for (;;) {
@@ -158,7 +168,10 @@ void lead_session(const t_session& session) {
           pid_t waited = waitpid(program, &status, WNOHANG | WUNTRACED | WCONTINUED);
           if (waited < 0 && errno == EINTR) continue;
           if (waited != program) break;
-          if (WIFSTOPPED(status)) {
+          if (WIFSTOPPED(status) && nudged && WSTOPSIG(status) == SIGSTOP) {
+            nudged = false;
+            (void)kill(-program, SIGCONT);
+          } else if (WIFSTOPPED(status)) {
             stopped = true;
             auto stop = static_cast<unsigned char>(WSTOPSIG(status));
             (void)write_all(session.report, std::string_view(reinterpret_cast<char*>(&stop), 1));
