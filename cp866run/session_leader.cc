@@ -64,30 +64,6 @@ bool on_terminal(int result, const char* what) {
   _exit(exec_program(session.argv));
 }
 
-// The keys that the program left in the terminal's input, read as they are (their line editing
-// done): the terminal taken back from the program's group, and out of canonical mode so that an
-// unfinished line reads too.
-void pass_leftover(int leftover) {
-  if (leftover < 0) return;
-  termios modes{};
-  if (!on_terminal(tcsetpgrp(k_terminal, getpgrp()), "tcsetpgrp") ||
-      !on_terminal(tcgetattr(k_terminal, &modes), "tcgetattr")) {
-    return;
-  }
-  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-  modes.c_cc[VMIN] = 0;
-  modes.c_cc[VTIME] = 0;
-  if (!on_terminal(tcsetattr(k_terminal, TCSANOW, &modes), "tcsetattr")) return;
-  for (;;) {
-    char buffer[4096];
-    ssize_t count = read(k_terminal, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    // EIO: the launcher's side is closed, and nothing is wanted.
-    if (count <= 0) return;
-    if (!write_all(leftover, std::string_view(buffer, static_cast<std::size_t>(count)))) return;
-  }
-}
-
 }  // namespace
 
 void lead_session(const t_session& session) {
@@ -178,7 +154,6 @@ void lead_session(const t_session& session) {
           } else if (WIFCONTINUED(status)) {
             stopped = false;
           } else {
-            pass_leftover(session.leftover);
             if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
             die_by(WTERMSIG(status), false);
           }
