@@ -69,7 +69,8 @@ bool on_terminal(int result, const char* what) {
 void lead_session(const t_session& session) {
   // The launcher's handlers, copied by the fork, are not this process's; its own signals are
   // taken one at a time by sigwaitinfo. Giving the terminal away from outside the foreground group
-  // is otherwise stopped.
+  // is otherwise stopped (SIGTTOU), and a report to a launcher that is gone would end it (SIGPIPE)
+  // before it has hung up the program; the program gets both as the launcher was started with.
   const struct sigaction default_action = action_of(SIG_DFL);
   const struct sigaction ignore = action_of(SIG_IGN);
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
@@ -84,6 +85,7 @@ void lead_session(const t_session& session) {
     sigaddset(&taken, signal_number);
   }
   if (!succeeded(sigaction(SIGTTOU, &ignore, nullptr), "sigaction") ||
+      !succeeded(sigaction(SIGPIPE, &ignore, nullptr), "sigaction") ||
       !succeeded(sigprocmask(SIG_BLOCK, &taken, nullptr), "sigprocmask")) {
     _exit(125);
   }
@@ -150,6 +152,7 @@ void lead_session(const t_session& session) {
           } else if (WIFSTOPPED(status)) {
             stopped = true;
             auto stop = static_cast<unsigned char>(WSTOPSIG(status));
+            // EPIPE (SIGPIPE is ignored here): the launcher is gone, and nobody is to be told.
             (void)write_all(session.report, std::string_view(reinterpret_cast<char*>(&stop), 1));
           } else if (WIFCONTINUED(status)) {
             stopped = false;
