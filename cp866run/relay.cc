@@ -298,7 +298,7 @@ void t_relay::pass_keys() {
   to_program_.erase(0, static_cast<std::size_t>(written));
 }
 
-// Notes a key that the inner terminal turns into SIGINT or SIGQUIT, as its modes are now.
+// Notes a key that the inner terminal turns into SIGINT, SIGQUIT or SIGTSTP, as its modes are now.
 void t_relay::note_signal_keys(std::string_view keys) {
   termios modes{};
   if (tcgetattr(ends_.master, &modes) != 0 || (modes.c_lflag & ISIG) == 0) return;
@@ -307,6 +307,9 @@ void t_relay::note_signal_keys(std::string_view keys) {
     if (byte == _POSIX_VDISABLE) continue;
     if (byte == modes.c_cc[VINTR]) typed_signal_ = SIGINT;
     if (byte == modes.c_cc[VQUIT]) typed_signal_ = SIGQUIT;
+    // Ctrl+Z stops the program's group, and the launcher's with it, whatever a SIGTSTP from
+    // outside that the program took without stopping left behind.
+    if (byte == modes.c_cc[VSUSP]) stop_alone_ = false;
   }
 }
 
