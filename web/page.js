@@ -11,6 +11,7 @@ import { Run, TerminalScreen, pageScheduler } from './run.js';
 import { loadProgram } from './program.js';
 import { cp866Encode } from './cp866.js';
 import { linkLimit } from './address.js';
+import { engineOf, keyAction } from './keys.js';
 
 const picker = document.getElementById('program');
 const statusLine = document.getElementById('status');
@@ -96,20 +97,23 @@ function fitColumns() {
 }
 new ResizeObserver(fitColumns).observe(terminalBox);
 
+// Copy, paste and Tab are the browser's or the page's, not the terminal's (keys.js): Tab moves the
+// focus on, out of the terminal (the page must not hold the keyboard; Ctrl+I types a TAB); a paste
+// comes to the terminal's paste handler below. The page copies the selection itself where the
+// browser would not (Ctrl+Shift+C): WebKit copies only once a beforecopy handler says there is
+// something to copy.
+const engine = engineOf(navigator.userAgent);
 terminal.attachCustomKeyEventHandler((event) => {
-  // Tab moves the focus on, out of the terminal: the page must not hold the keyboard (Ctrl+I
-  // types a TAB).
-  if (event.key === 'Tab') return false;
-  const control = event.ctrlKey && !event.altKey && !event.metaKey;
-  const key = event.key.toLowerCase();
-  // Ctrl+V is the browser's paste, which comes to the terminal's paste handler below.
-  if (control && key === 'v') return false;
-  // Ctrl+C copies the selection, as the browser does; with none it does nothing.
-  if (control && key === 'c') {
-    if (!terminal.hasSelection()) event.preventDefault();
-    return false;
+  const action = keyAction(event, { selection: terminal.hasSelection(), engine });
+  if (action === 'terminal') return true;
+  if (event.type === 'keydown' && (action === 'copy' || action === 'nothing')) {
+    event.preventDefault();
+    if (action === 'copy') document.execCommand('copy');
   }
-  return true;
+  return false;
+});
+terminal.element.addEventListener('beforecopy', (event) => {
+  if (terminal.hasSelection()) event.preventDefault();
 });
 
 terminal.onData((data) => {
