@@ -53,6 +53,15 @@
 //                      row for row, and the program reads the line as edited.
 //   clipboard          Ctrl+V types nothing and the paste that the browser then gives is typed;
 //                      Ctrl+C copies the selection, and with none does nothing.
+//   layout             the Russian layout's Ctrl+C and Ctrl+V (key 'с' and 'м' at the places of C and
+//                      V) copy and paste (in Chromium, whose keys are the keyboard's, the
+//                      selection comes back in the line; in Firefox and WebKit, whose keys are
+//                      the page's own events there, the page leaves both to the browser, the
+//                      selection kept and nothing typed); with nothing selected Ctrl+C does
+//                      nothing; its Ctrl+Shift+C takes the key from the browser.
+//   shortcuts          a terminal's Ctrl+Shift+C copies the selection, the key taken from the
+//                      browser, and Ctrl+Shift+V pastes it; Ctrl+Insert copies and Shift+Insert
+//                      pastes (not in WebKit under WebDriver, which does not paste on it).
 //   states             the status line through a run (waiting for input, for the last Enter,
 //                      ended), an unknown program (no downloads offered), a script that is not
 //                      there, an exception in a run; the focus and the file after a download.
@@ -308,6 +317,25 @@ function watchCopies(page) {
     });
   });
 }
+
+/** Keeps every keydown that reaches the page, to see whether the page let the browser have it. */
+function watchKeys(page) {
+  return page.evaluate(() => {
+    window.keydowns = [];
+    window.addEventListener('keydown', (event) => window.keydowns.push(event), true);
+  });
+}
+
+/** The keydowns since watchKeys, each its key and whether its default was prevented: 'с+'. */
+function keydowns(page) {
+  return page.evaluate(() => window.keydowns.splice(0)
+    .filter((event) => !['Control', 'Shift'].includes(event.key))
+    .map((event) => `${event.key}${event.defaultPrevented ? '+' : '-'}`).join(' '));
+}
+
+// The Russian (ЙЦУКЕН) layout's keys at the places of C and V.
+const russianC = { key: 'с', code: 'KeyC', keyCode: 67 };
+const russianV = { key: 'м', code: 'KeyV', keyCode: 86 };
 
 /** The report that a golden case's run gives under Node, from the page's script of the program. */
 function reportUnderNode(goldenCase) {
@@ -708,6 +736,77 @@ const cases = {
       await typeLine(page, '7');
       await waitForScreen(page, '', (shown) =>
         shown.endsWith('2-й элемент массива:7\n3-й элемент массива:'));
+    });
+  },
+
+  async layout() {
+    const real = engine === 'chromium';
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=palinum');
+      await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      await watchCopies(page);
+      await watchKeys(page);
+      const selected = () => page.evaluate(() => window.pageParts.terminal.getSelection());
+      await page.evaluate(() => window.pageParts.terminal.select(0, 0, 10));
+      await page.pressPlaced(russianC, ['Control']);
+      await page.pressPlaced(russianV, ['Control']);
+      // The browser copies and pastes (Chromium), or would: the keys are not the terminal's.
+      const left = await keydowns(page);
+      if (left !== 'с- м-') fail(`the page took Ctrl+С, Ctrl+М (+ taken, - left): ${left}`);
+      if (await selected() !== 'Выберите с') fail(`the selection is now '${await selected()}'`);
+      if (real) {
+        await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:Выберите с'));
+        const copied = await page.evaluate(() => window.copied);
+        if (copied.join() !== 'Выберите с') fail(`Ctrl+С copied ${JSON.stringify(copied)}`);
+        await page.keyboard.press('Escape');
+        await keydowns(page);
+      }
+      await page.pressPlaced({ key: '1', code: 'Digit1', keyCode: 49 });
+      await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:1'));
+      // Nothing selected: Ctrl+С does nothing, and copies nothing.
+      await page.evaluate(() => {
+        window.pageParts.terminal.clearSelection();
+        window.copied.length = 0;
+      });
+      await page.pressPlaced(russianC, ['Control']);
+      await page.pressPlaced({ ...russianC, key: 'С' }, ['Control', 'Shift']);
+      const taken = await keydowns(page);
+      if (taken !== '1- с+ С+') fail(`Ctrl+С with nothing selected (+ taken, - left): ${taken}`);
+      if ((await page.evaluate(() => window.copied)).length) fail('Ctrl+С copied with no selection');
+      await page.keyboard.press('Enter');
+      await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:1\n1-й элемент массива:'));
+    });
+  },
+
+  async shortcuts() {
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=palinum');
+      await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      await watchCopies(page);
+      await watchKeys(page);
+      const chord = async (modifiers, key) => {
+        for (const modifier of modifiers) await page.keyboard.down(modifier);
+        await page.keyboard.press(key);
+        for (const modifier of [...modifiers].reverse()) await page.keyboard.up(modifier);
+      };
+      const copies = () => page.evaluate(() => window.copied.splice(0));
+      // Ctrl+Shift+C, a terminal's copy: the page copies, and the browser does not have the key.
+      await page.evaluate(() => window.pageParts.terminal.select(0, 0, 8));
+      await chord(['Control', 'Shift'], 'C');
+      if ((await copies()).join() !== 'Выберите') fail('Ctrl+Shift+C copied nothing');
+      if (!(await keydowns(page)).endsWith('C+')) fail('Ctrl+Shift+C was left to the browser');
+      await chord(['Control', 'Shift'], 'V');
+      await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:Выберите'));
+      // Ctrl+Insert and Shift+Insert, another way to copy and paste.
+      await page.keyboard.press('Escape');
+      await page.evaluate(() => window.pageParts.terminal.select(0, 1, 7));
+      await chord(['Control'], 'Insert');
+      if ((await copies()).join() !== 'введите') fail('Ctrl+Insert copied nothing');
+      await chord(['Shift'], 'Insert');
+      // WebKitGTK pastes nothing on Shift+Insert that WebDriver presses; Ctrl+V does.
+      if (engine === 'webkit') await chord(['Control'], 'v');
+      await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:введите'));
+      if (engine === 'webkit') console.log('webkit shortcuts: Shift+Insert not tried (no paste under WebDriver)');
     });
   },
 

@@ -9,8 +9,9 @@
 // small object with the same methods (goto, setViewport, evaluate, evaluateOnNewDocument, $eval,
 // $$eval, focus, select, click, tap, keyboard.type/press/down/up, screenshot), so that a test is
 // written once for all three.
-// Each page also has pageErrors() (a promise of the page's uncaught errors so far) and
-// download(selector, name) (a promise of the bytes a click on the button saves under that name).
+// Each page also has pageErrors() (a promise of the page's uncaught errors so far),
+// download(selector, name) (a promise of the bytes a click on the button saves under that name)
+// and pressPlaced(key, modifiers) (a key of another layout than US: see below).
 //
 // Binaries: CHROMIUM, FIREFOX, MINIBROWSER, WEBKIT_DRIVER, XVFB in the environment, or Debian's
 // paths.
@@ -94,6 +95,8 @@ async function launch(engine, work) {
       const errors = [];
       page.on('pageerror', (error) => errors.push(error.message));
       page.pageErrors = async () => errors;
+      page.pressPlaced = engine === 'chromium' ? cdpPlacedKey(page) : (key, modifiers = []) =>
+        page.evaluate(dispatchPlacedKey, key, modifiers);
       page.download = async (selector, name) => {
         await page.click(selector);
         const file = path.join(downloads, name);
@@ -108,6 +111,57 @@ async function launch(engine, work) {
     },
     close: () => browser.close(),
   };
+}
+
+// A key of a layout other than US, as the browser gives it to the page: its character (key), its
+// place (code, the US key there) and the legacy keyCode (the US key's), with the modifiers held:
+// pressPlaced({ key: 'с', code: 'KeyC', keyCode: 67 }, ['Control']) is Ctrl+C on the Russian
+// layout. Chromium takes such a key over CDP as the keyboard's, with all that the browser then
+// does (a copy, a paste). WebDriver's key actions carry a character alone, at its US place:
+// Firefox gives a Cyrillic letter no code and keyCode 0, WebKitGTK no key at all ('Unidentified').
+// There the key is a keydown and a keyup made by the page's script at the focused element, which
+// the page takes as it takes a key, but which the browser follows with nothing of its own.
+const modifierKeys = {
+  Alt: { code: 'AltLeft', keyCode: 18, bit: 1 },
+  Control: { code: 'ControlLeft', keyCode: 17, bit: 2 },
+  Meta: { code: 'MetaLeft', keyCode: 91, bit: 4 },
+  Shift: { code: 'ShiftLeft', keyCode: 16, bit: 8 },
+};
+
+function cdpPlacedKey(page) {
+  let session = null;
+  return async ({ key, code, keyCode }, modifiers = []) => {
+    session ??= await page.createCDPSession();
+    const send = (type, fields, held) => session.send('Input.dispatchKeyEvent',
+      { type, ...fields, windowsVirtualKeyCode: fields.keyCode, modifiers: held });
+    let held = 0;
+    for (const name of modifiers) {
+      held |= modifierKeys[name].bit;
+      await send('rawKeyDown', { key: name, ...modifierKeys[name] }, held);
+    }
+    const text = key.length === 1 && !(held & 7) ? key : undefined;
+    await send(text ? 'keyDown' : 'rawKeyDown', { key, code, keyCode, text }, held);
+    await send('keyUp', { key, code, keyCode }, held);
+    for (const name of [...modifiers].reverse()) {
+      held &= ~modifierKeys[name].bit;
+      await send('keyUp', { key: name, ...modifierKeys[name] }, held);
+    }
+  };
+}
+
+function dispatchPlacedKey({ key, code, keyCode }, modifiers) {
+  const target = document.activeElement ?? document.body;
+  const init = {
+    key, code, bubbles: true, cancelable: true, composed: true,
+    ctrlKey: modifiers.includes('Control'), shiftKey: modifiers.includes('Shift'),
+    altKey: modifiers.includes('Alt'), metaKey: modifiers.includes('Meta'),
+  };
+  for (const type of ['keydown', 'keyup']) {
+    const event = new KeyboardEvent(type, init);
+    Object.defineProperty(event, 'keyCode', { value: keyCode });
+    Object.defineProperty(event, 'which', { value: keyCode });
+    target.dispatchEvent(event);
+  }
 }
 
 async function waitUntil(what, test, patience = 15000) {
@@ -379,6 +433,7 @@ function webDriverPage(session) {
       return Buffer.from(saved);
     },
     pageErrors: () => evaluate(() => window.pageErrors ?? []),
+    pressPlaced: (key, modifiers = []) => evaluate(dispatchPlacedKey, key, modifiers),
     on() {},
   };
   return page;
