@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Which keys pressed in the terminal are the page's and the browser's rather than the terminal's:
-// copy, paste and Tab. No DOM: a key goes in as its event's fields, an action comes out, so that
-// Node drives it by table.
+// copy, paste and Tab; and where a paste's text is read. No DOM: a key goes in as its event's
+// fields, an action comes out, so that Node drives it by table.
 //
 // A shortcut is known by its letter as the layout gives it when that is a Latin letter (Ctrl+C is
 // where C is on a Dvorak layout too), and by the key's place (event.code) when it is not: on the
@@ -25,11 +25,6 @@ export function shortcutLetter({ key, code }) {
   return place ? place[1].toLowerCase() : '';
 }
 
-// Ctrl+Insert, the other copy: Chromium and Firefox copy on it as on Ctrl+C; WebKitGTK has it among
-// its key bindings, but copies nothing on it when WebDriver presses it, and so the page copies
-// there itself.
-const pageCopiesOnControlInsert = { chromium: false, firefox: false, webkit: true };
-
 /**
  * What a key event in the terminal does (keydown, keypress and keyup alike; only a keydown does
  * anything, the others go where it went):
@@ -40,9 +35,14 @@ const pageCopiesOnControlInsert = { chromium: false, firefox: false, webkit: tru
  *   copy          the page copies the selection, and the browser's own use of the key (Chromium's
  *                 and Firefox's developer tools on Ctrl+Shift+C) is prevented where it lets a page;
  *   nothing       the key does nothing: a copy with nothing selected.
- * selection: whether the terminal has text selected; engine: engineOf's.
+ * selection: whether the terminal has text selected.
+ *
+ * Ctrl+C and Ctrl+Insert are every engine's own copy, Ctrl+V, Shift+Insert and Ctrl+Shift+V its
+ * paste (Ctrl+Shift+V pastes plain text in Chromium and Firefox, which is all a terminal takes);
+ * Ctrl+Shift+C is no engine's copy, and Chromium and Firefox open their developer tools on it
+ * unless the page prevents it, as they let a page do.
  */
-export function keyAction(event, { selection, engine }) {
+export function keyAction(event, { selection }) {
   if (event.key === 'Tab') return 'leave';
   if (event.altKey || event.metaKey || !(event.ctrlKey || event.shiftKey)) return 'terminal';
   const { ctrlKey: control, shiftKey: shift } = event;
@@ -51,9 +51,18 @@ export function keyAction(event, { selection, engine }) {
   if (control && !shift && letter === 'c') return copied('browser-copy');
   if (control && letter === 'v') return 'browser-paste';
   if (control && shift && letter === 'c') return copied('copy');
-  if (event.code === 'Insert' && control && !shift) {
-    return copied(pageCopiesOnControlInsert[engine] ? 'copy' : 'browser-copy');
-  }
+  if (event.code === 'Insert' && control && !shift) return copied('browser-copy');
   if (event.code === 'Insert' && shift && !control) return 'browser-paste';
   return 'terminal';
+}
+
+/**
+ * Where the text of a paste is read: 'paste-event', the paste event's clipboardData, which the
+ * page takes in place of the browser's insertion; or 'insertion', the text that the browser then
+ * inserts (its beforeinput's data), the paste event left to the browser. A middle click pastes
+ * the primary selection (the text last selected), and WebKitGTK inserts that text, but gives its
+ * paste event the clipboard's.
+ */
+export function pasteSource({ engine, middleButton }) {
+  return engine === 'webkit' && middleButton ? 'insertion' : 'paste-event';
 }

@@ -11,7 +11,7 @@ import { Run, TerminalScreen, pageScheduler } from './run.js';
 import { loadProgram } from './program.js';
 import { cp866Encode } from './cp866.js';
 import { linkLimit } from './address.js';
-import { engineOf, keyAction } from './keys.js';
+import { engineOf, keyAction, pasteSource } from './keys.js';
 
 const picker = document.getElementById('program');
 const statusLine = document.getElementById('status');
@@ -104,7 +104,7 @@ new ResizeObserver(fitColumns).observe(terminalBox);
 // something to copy.
 const engine = engineOf(navigator.userAgent);
 terminal.attachCustomKeyEventHandler((event) => {
-  const action = keyAction(event, { selection: terminal.hasSelection(), engine });
+  const action = keyAction(event, { selection: terminal.hasSelection() });
   if (action === 'terminal') return true;
   if (event.type === 'keydown' && (action === 'copy' || action === 'nothing')) {
     event.preventDefault();
@@ -121,9 +121,17 @@ terminal.onData((data) => {
 });
 
 // A paste is the line input's, never xterm.js's keys: every character of it is typed as it is.
+// Its text is the paste event's, or, after a middle click in WebKit, the text the browser inserts
+// (keys.js): the paste is then left to the browser, and its insertion taken in its place.
+let middleButton = false;
+let insertionDue = false;
+terminalBox.addEventListener('mousedown', (event) => { middleButton = event.button === 1; }, true);
 terminalBox.addEventListener('paste', (event) => {
-  event.preventDefault();
   event.stopImmediatePropagation();
+  insertionDue = pasteSource({ engine, middleButton }) === 'insertion';
+  middleButton = false;
+  if (insertionDue) return;
+  event.preventDefault();
   if (run) run.paste(event.clipboardData.getData('text/plain'));
 }, true);
 
@@ -132,6 +140,12 @@ terminalBox.addEventListener('paste', (event) => {
 // as xterm.js would without that mode (and does, while a flood has the mode off). A key's own text
 // comes through xterm.js's keys.
 const helper = terminal.textarea;
+helper.addEventListener('beforeinput', (event) => {
+  if (event.inputType !== 'insertFromPaste' || !insertionDue) return;
+  insertionDue = false;
+  event.preventDefault();
+  if (run) run.paste(event.data ?? event.dataTransfer?.getData('text/plain') ?? '');
+});
 let keyDown = false;
 helper.addEventListener('keydown', () => { keyDown = true; }, true);
 helper.addEventListener('keyup', () => { keyDown = false; }, true);

@@ -62,6 +62,10 @@
 //   shortcuts          a terminal's Ctrl+Shift+C copies the selection, the key taken from the
 //                      browser, and Ctrl+Shift+V pastes it; Ctrl+Insert copies and Shift+Insert
 //                      pastes (not in WebKit under WebDriver, which does not paste on it).
+//   middle-click       a middle click pastes the text last selected with the mouse (the primary
+//                      selection), not the clipboard's: in Chromium, and in WebKit by the X
+//                      server's click (xdotool), which gave the clipboard's text before; not in
+//                      Firefox, which has no primary selection when headless.
 //   states             the status line through a run (waiting for input, for the last Enter,
 //                      ended), an unknown program (no downloads offered), a script that is not
 //                      there, an exception in a run; the focus and the file after a download.
@@ -807,6 +811,39 @@ const cases = {
       if (engine === 'webkit') await chord(['Control'], 'v');
       await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:введите'));
       if (engine === 'webkit') console.log('webkit shortcuts: Shift+Insert not tried (no paste under WebDriver)');
+    });
+  },
+
+  async 'middle-click'() {
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=palinum');
+      await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      // The clipboard's text: «Выберите», copied.
+      await page.evaluate(() => window.pageParts.terminal.select(0, 0, 8));
+      await pressControl(page, 'c');
+      await page.evaluate(() => window.pageParts.terminal.clearSelection());
+      // The primary selection: «введите», selected with the mouse on the second row.
+      const cell = await page.evaluate(() => {
+        const box = document.querySelector('.xterm-screen').getBoundingClientRect();
+        const { cols, rows } = window.pageParts.terminal;
+        return { x: box.left, y: box.top, width: box.width / cols, height: box.height / rows };
+      });
+      const at = (column, row) => [cell.x + cell.width * column, cell.y + cell.height * row];
+      await page.mouse.move(...at(0.2, 1.5));
+      await page.mouse.down();
+      await page.mouse.move(...at(6.8, 1.5));
+      await page.mouse.up();
+      const selected = await page.evaluate(() => window.pageParts.terminal.getSelection());
+      if (selected !== 'введите') fail(`the mouse selected '${selected}'`);
+      if (engine === 'firefox') {
+        console.log('firefox middle-click: not tried (headless Firefox has no primary selection)');
+        return;
+      }
+      await page.mouse.click(...at(20, 3.5), { button: 'middle' });
+      await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:введите'));
+      await page.keyboard.press('Escape');
+      await typeLine(page, '2');
+      await waitForState(page, 'waiting-enter');
     });
   },
 

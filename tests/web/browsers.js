@@ -7,14 +7,14 @@
 //             over fetch) in an Xvfb display of its own.
 // Every engine gives the same kind of page object: puppeteer's Page for the first two, for WebKit a
 // small object with the same methods (goto, setViewport, evaluate, evaluateOnNewDocument, $eval,
-// $$eval, focus, select, click, tap, keyboard.type/press/down/up, screenshot), so that a test is
-// written once for all three.
+// $$eval, focus, select, click, tap, keyboard.type/press/down/up, mouse.move/down/up/click,
+// screenshot), so that a test is written once for all three.
 // Each page also has pageErrors() (a promise of the page's uncaught errors so far),
 // download(selector, name) (a promise of the bytes a click on the button saves under that name)
 // and pressPlaced(key, modifiers) (a key of another layout than US: see below).
 //
-// Binaries: CHROMIUM, FIREFOX, MINIBROWSER, WEBKIT_DRIVER, XVFB in the environment, or Debian's
-// paths.
+// Binaries: CHROMIUM, FIREFOX, MINIBROWSER, WEBKIT_DRIVER, XVFB, XDOTOOL (WebKit's middle click)
+// in the environment, or Debian's paths.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -31,6 +31,7 @@ const binaries = {
   webkit: () => process.env.MINIBROWSER || miniBrowser(),
   webkitDriver: () => process.env.WEBKIT_DRIVER || 'WebKitWebDriver',
   xvfb: () => process.env.XVFB || 'Xvfb',
+  xdotool: () => process.env.XDOTOOL || 'xdotool',
 };
 
 // No background connections: a machine without a network refuses them by the dozen.
@@ -305,7 +306,7 @@ async function launchWebKit() {
           }
           return session(method, url, body);
         };
-        const page = webDriverPage(inWindow);
+        const page = webDriverPage(inWindow, xvfb.display);
         await page.goto('about:blank');
         page.close = async () => { free.push(handle); };
         return page;
@@ -328,8 +329,26 @@ function onElements(selector, all, fn, ...rest) {
   return new Function(`return ${fn}`)()(elements, ...rest);
 }
 
+/**
+ * A click of the middle button at a place in the page, as the X server's own (xdotool, in the
+ * page's display): WebKitWebDriver's middle button comes to the page as a mousedown of the middle
+ * button and a mouseup of the left one, on which WebKitGTK pastes nothing. The page's place on the
+ * screen is the window's, under the browser's toolbar.
+ */
+async function xMiddleClick(evaluate, display, x, y) {
+  const [left, top] = await evaluate(() => [window.screenX + (window.outerWidth - window.innerWidth) / 2,
+    window.screenY + window.outerHeight - window.innerHeight]);
+  await new Promise((resolve, reject) => {
+    const child = spawn(binaries.xdotool(), ['mousemove', '--sync', String(Math.round(left + x)),
+      String(Math.round(top + y)), 'click', '2'], { stdio: 'ignore', env: { ...process.env, DISPLAY: display } });
+    child.on('error', (error) => reject(new Error(`${binaries.xdotool()}: ${error.message} ` +
+      '(Debian: apt-get install xdotool)')));
+    child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`xdotool: exit status ${code}`))));
+  });
+}
+
 /** A page in one WebDriver window, with the methods of puppeteer's Page that the tests use. */
-function webDriverPage(session) {
+function webDriverPage(session, display) {
   // The function runs in the page as a promise's body: WebDriver waits for what it gives.
   const evaluate = (fn, ...args) => session('POST', '/execute/async', {
     script: `const done = arguments[arguments.length - 1];
@@ -346,6 +365,9 @@ function webDriverPage(session) {
   };
   const keys = (actions) => session('POST', '/actions',
     { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  const pointer = (actions) => session('POST', '/actions', { actions: [{
+    type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
+  const buttons = { left: 0, middle: 1, right: 2 };
   // Scripts to run in every document the page opens. Classic WebDriver runs nothing before the
   // page's own scripts: these run once the document has loaded.
   const atStart = [];
@@ -402,6 +424,19 @@ function webDriverPage(session) {
         { type: 'keyUp', value: keyCode(key) }]),
       down: (key) => keys([{ type: 'keyDown', value: keyCode(key) }]),
       up: (key) => keys([{ type: 'keyUp', value: keyCode(key) }]),
+    },
+    // As puppeteer's mouse: at a place in the viewport, in CSS pixels.
+    mouse: {
+      move: (x, y) => pointer([{ type: 'pointerMove', x: Math.round(x), y: Math.round(y),
+        origin: 'viewport', duration: 0 }]),
+      down: ({ button = 'left' } = {}) => pointer([{ type: 'pointerDown', button: buttons[button] }]),
+      up: ({ button = 'left' } = {}) => pointer([{ type: 'pointerUp', button: buttons[button] }]),
+      async click(x, y, { button = 'left' } = {}) {
+        if (button === 'middle') return xMiddleClick(evaluate, display, x, y);
+        await page.mouse.move(x, y);
+        await page.mouse.down({ button });
+        return page.mouse.up({ button });
+      },
     },
     async screenshot({ path: file }) {
       fs.writeFileSync(file, Buffer.from(await session('GET', '/screenshot'), 'base64'));

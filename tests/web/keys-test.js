@@ -1,16 +1,15 @@
 #!/usr/bin/env node
 // SPDX-License-Identifier: MIT
 // web/keys.js by table: which keys pressed in the terminal copy, paste, leave it or are the
-// terminal's, in each engine, on a US, a Russian (ЙЦУКЕН) and a Dvorak layout, with and without a
-// selection; and the engine of each browser's user agent string.
+// terminal's, on a US, a Russian (ЙЦУКЕН) and a Dvorak layout, with and without a selection; where
+// a paste's text is read, in each engine, for a middle click and another paste; and the engine of
+// each browser's user agent string.
 //
 //   node --test tests/web/keys-test.js
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { engineOf, keyAction, shortcutLetter } = require('../../web/keys.js');
-
-const engines = ['chromium', 'firefox', 'webkit'];
+const { engineOf, keyAction, pasteSource, shortcutLetter } = require('../../web/keys.js');
 
 /** A keydown of the key at its place with the modifiers named: 'ctrl+shift'. */
 function key(value, code, modifiers = '') {
@@ -21,7 +20,7 @@ function key(value, code, modifiers = '') {
   };
 }
 
-// [what, event, with a selection, without one]; the same in every engine unless an engine is named.
+// [what, event, with a selection, without one].
 const cases = [
   ['Ctrl+C', key('c', 'KeyC', 'ctrl'), 'browser-copy', 'nothing'],
   ['Ctrl+C, Russian layout', key('с', 'KeyC', 'ctrl'), 'browser-copy', 'nothing'],
@@ -34,8 +33,7 @@ const cases = [
   ['Ctrl+Shift+V', key('V', 'KeyV', 'ctrl+shift'), 'browser-paste', 'browser-paste'],
   ['Ctrl+Shift+V, Russian layout', key('М', 'KeyV', 'ctrl+shift'), 'browser-paste',
     'browser-paste'],
-  ['Ctrl+Insert', key('Insert', 'Insert', 'ctrl'),
-    { chromium: 'browser-copy', firefox: 'browser-copy', webkit: 'copy' }, 'nothing'],
+  ['Ctrl+Insert', key('Insert', 'Insert', 'ctrl'), 'browser-copy', 'nothing'],
   ['Shift+Insert', key('Insert', 'Insert', 'shift'), 'browser-paste', 'browser-paste'],
   ['Insert', key('Insert', 'Insert'), 'terminal', 'terminal'],
   ['Ctrl+Shift+Insert', key('Insert', 'Insert', 'ctrl+shift'), 'terminal', 'terminal'],
@@ -61,24 +59,13 @@ const cases = [
   'terminal'],
 ];
 
-test('what each key does, with a selection and without, in each engine', () => {
+test('what each key does, with a selection and without', () => {
   for (const [what, event, selected, unselected] of cases) {
-    for (const engine of engines) {
-      for (const [selection, expected] of [[true, selected], [false, unselected]]) {
-        const wanted = typeof expected === 'string' ? expected : expected[engine];
-        assert.strictEqual(keyAction(event, { selection, engine }), wanted,
-          `${what} in ${engine}, ${selection ? 'with' : 'without'} a selection`);
+    for (const [selection, expected] of [[true, selected], [false, unselected]]) {
+      for (const type of ['keydown', 'keypress', 'keyup']) {
+        assert.strictEqual(keyAction({ ...event, type }, { selection }), expected,
+          `${what} (${type}), ${selection ? 'with' : 'without'} a selection`);
       }
-    }
-  }
-});
-
-test('a key goes where its keydown went, at keypress and keyup too', () => {
-  for (const [what, event, selected] of cases) {
-    for (const type of ['keypress', 'keyup']) {
-      const wanted = typeof selected === 'string' ? selected : selected.webkit;
-      assert.strictEqual(keyAction({ ...event, type }, { selection: true, engine: 'webkit' }),
-        wanted, `${what} at ${type}`);
     }
   }
 });
@@ -111,5 +98,16 @@ test('the engine of a user agent string', () => {
       'Version/18.0 Safari/605.1.15 Epiphany/605.1.15', 'webkit'],
   ]) {
     assert.strictEqual(engineOf(userAgent), engine, userAgent);
+  }
+});
+
+test('where a paste\'s text is read: the insertion of a middle click in WebKit', () => {
+  for (const [engine, middleButton, source] of [
+    ['chromium', false, 'paste-event'], ['chromium', true, 'paste-event'],
+    ['firefox', false, 'paste-event'], ['firefox', true, 'paste-event'],
+    ['webkit', false, 'paste-event'], ['webkit', true, 'insertion'],
+  ]) {
+    assert.strictEqual(pasteSource({ engine, middleButton }), source,
+      `${engine}, ${middleButton ? 'a middle click' : 'another paste'}`);
   }
 });
