@@ -61,7 +61,7 @@
 //                      nothing; its Ctrl+Shift+C takes the key from the browser.
 //   shortcuts          a terminal's Ctrl+Shift+C copies the selection, the key taken from the
 //                      browser, and Ctrl+Shift+V pastes it; Ctrl+Insert copies and Shift+Insert
-//                      pastes (not in WebKit under WebDriver, which does not paste on it).
+//                      pastes (not tried in WebKit, which does neither on WebDriver's keys).
 //   middle-click       a middle click pastes the text last selected with the mouse (the primary
 //                      selection), not the clipboard's: in Chromium, and in WebKit by the X
 //                      server's click (xdotool), which gave the clipboard's text before; not in
@@ -801,16 +801,18 @@ const cases = {
       if (!(await keydowns(page)).endsWith('C+')) fail('Ctrl+Shift+C was left to the browser');
       await chord(['Control', 'Shift'], 'V');
       await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:Выберите'));
-      // Ctrl+Insert and Shift+Insert, another way to copy and paste.
+      // Ctrl+Insert and Shift+Insert, another way to copy and paste, the browser's own: WebKitGTK
+      // copies and pastes on them when the X server gives them, not when WebDriver presses them.
+      if (engine === 'webkit') {
+        console.log('webkit shortcuts: Ctrl+Insert, Shift+Insert not tried (nothing under WebDriver)');
+        return;
+      }
       await page.keyboard.press('Escape');
       await page.evaluate(() => window.pageParts.terminal.select(0, 1, 7));
       await chord(['Control'], 'Insert');
       if ((await copies()).join() !== 'введите') fail('Ctrl+Insert copied nothing');
       await chord(['Shift'], 'Insert');
-      // WebKitGTK pastes nothing on Shift+Insert that WebDriver presses; Ctrl+V does.
-      if (engine === 'webkit') await chord(['Control'], 'v');
       await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:введите'));
-      if (engine === 'webkit') console.log('webkit shortcuts: Shift+Insert not tried (no paste under WebDriver)');
     });
   },
 
