@@ -13,6 +13,7 @@ import { Run, TerminalScreen, pageScheduler } from './run.js';
 import { loadProgram } from './program.js';
 import { cp866Encode } from './cp866.js';
 import { engineOf, keyAction, pasteSource } from './keys.js';
+import { cursorBlinks } from './cursor.js';
 
 const picker = document.getElementById('program');
 const statusLine = document.getElementById('status');
@@ -26,6 +27,8 @@ const saveOutputs = [document.getElementById('save-stdout'), document.getElement
 Terminal.strings.promptLabel = 'Ввод в терминал';
 Terminal.strings.tooMuchOutput =
   'Вывода слишком много, чтобы прочесть его вслух: читайте строки терминала по одной';
+// The cursor blinks while the run takes keys, and never for a user who asks for reduced motion.
+const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
 const terminal = new Terminal({
   screenReaderMode: true,
   rows: 24,
@@ -34,7 +37,7 @@ const terminal = new Terminal({
   // allocation until it has as many as it keeps, and then none, which is most of what a long
   // run's output costs it. The downloads keep every byte.
   scrollback: 10000,
-  cursorBlink: true,
+  cursorBlink: cursorBlinks({ state: 'loading', reducedMotion: reducedMotion.matches }),
   cursorStyle: 'underline',
   fontFamily: 'DejaVu Sans Mono, Consolas, monospace',
 });
@@ -172,10 +175,17 @@ const stateTexts = {
   'waiting-enter': 'ждёт Enter, чтобы завершиться (waiting for Enter to end)',
 };
 
+function followCursor() {
+  terminal.options.cursorBlink =
+    cursorBlinks({ state: run?.state ?? 'stopped', reducedMotion: reducedMotion.matches });
+}
+reducedMotion.addEventListener('change', followCursor);
+
 /** The status line after the run's state changed on an event (run-states.js). */
 function changed(thisRun, event, detail) {
   if (thisRun !== run) return;
   const { name, state } = thisRun;
+  followCursor();
   if (state === 'exited') {
     statusLine.dataset.exitStatus = String(detail);
     setStatus('exited', detail === 0
@@ -302,9 +312,11 @@ function download(bytes, name) {
   terminal.focus();
 }
 
-// The downloads are always the run on screen's, whatever the choice of program says.
+// The downloads are always the run on screen's, whatever the choice of program says. Their names
+// say that they are CP 866, as the programs write (palinum.cp866.out): an editor that guesses would
+// take them for another character set.
 function save(which) {
-  if (run) download(run.written(which), `${run.name}.${which === 'stdout' ? 'out' : 'err'}`);
+  if (run) download(run.written(which), `${run.name}.cp866.${which === 'stdout' ? 'out' : 'err'}`);
 }
 
 document.getElementById('choose').addEventListener('submit', (event) => {
@@ -314,7 +326,7 @@ document.getElementById('choose').addEventListener('submit', (event) => {
 document.getElementById('save-stdout').addEventListener('click', () => save('stdout'));
 document.getElementById('save-stderr').addEventListener('click', () => save('stderr'));
 saveInput.addEventListener('click', () => {
-  if (run) download(Uint8Array.from(cp866Encode(run.typed())), `${run.name}.in`);
+  if (run) download(Uint8Array.from(cp866Encode(run.typed())), `${run.name}.cp866.in`);
 });
 
 // The run the address asks for; an address too long for a link has had its input put into the
@@ -330,4 +342,5 @@ if (programs.includes(askedProgram)) {
   link.removeAttribute('href');
   link.hidden = true;
   for (const button of saveOutputs) button.hidden = true;
+  followCursor();
 }

@@ -53,8 +53,8 @@
 //                      row for row, and the program reads the line as edited.
 //   clipboard          Ctrl+V types nothing and the paste that the browser then gives is typed;
 //                      Ctrl+C copies the selection, and with none does nothing.
-//   layout             the Russian layout's Ctrl+C and Ctrl+V (key 'с' and 'м' at the places of C and
-//                      V) copy and paste (in Chromium, whose keys are the keyboard's, the
+//   layout             the Russian layout's Ctrl+C and Ctrl+V (key 'с' and 'м' at the places of
+//                      C and V) copy and paste (in Chromium, whose keys are the keyboard's, the
 //                      selection comes back in the line; in Firefox and WebKit, whose keys are
 //                      the page's own events there, the page leaves both to the browser, the
 //                      selection kept and nothing typed); with nothing selected Ctrl+C does
@@ -66,6 +66,12 @@
 //                      selection), not the clipboard's: in Chromium, and in WebKit by the X
 //                      server's click (xdotool), which gave the clipboard's text before; not in
 //                      Firefox, which has no primary selection when headless.
+//   cursor             the cursor blinks while the program waits for an answer, and stands still
+//                      once it has ended.
+//   preferences        in a browser of its own, told that its user wants reduced motion and forced
+//                      colours (a high contrast theme): the cursor never blinks; the selection
+//                      shows, in a colour of its own, and the text for screen readers stays
+//                      transparent over the rows (not in WebKit, which has no forced colours).
 //   states             the status line through a run (waiting for input, for the last Enter,
 //                      ended), an unknown program (no downloads offered), a script that is not
 //                      there, an exception in a run; the focus and the file after a download.
@@ -253,7 +259,7 @@ async function pressControl(page, key) {
 
 /** The bytes that a download button saves: the run's standard output, error, or input. */
 async function download(page, which, extension = which === 'stdout' ? 'out' : 'err') {
-  const name = `${(await status(page)).program}.${extension}`;
+  const name = `${(await status(page)).program}.cp866.${extension}`;
   return page.download(`#save-${which}`, name);
 }
 
@@ -370,6 +376,20 @@ function keydowns(page) {
 // The Russian (ЙЦУКЕН) layout's keys at the places of C and V.
 const russianC = { key: 'с', code: 'KeyC', keyCode: 67 };
 const russianV = { key: 'м', code: 'KeyV', keyCode: 86 };
+
+/**
+ * Whether the terminal's cursor blinks: the page's option, and xterm.js's blinking cursor on the
+ * screen (WebKitGTK in Xvfb has no focus, and xterm.js blinks only a focused terminal's cursor).
+ */
+function cursorBlinks(page) {
+  return waitFor('the screen should show the cursor as its option says', async () => {
+    const [option, shown, focused] = await page.evaluate(() => [
+      window.pageParts.terminal.options.cursorBlink,
+      document.querySelector('.xterm-cursor-blink') !== null, document.hasFocus()]);
+    return { ok: !focused || shown === option, value: option,
+      shown: `the option ${option}, a blinking cursor ${shown ? '' : 'not '}on the screen` };
+  });
+}
 
 /** The report that a golden case's run gives under Node, from the page's script of the program. */
 function reportUnderNode(goldenCase) {
@@ -806,7 +826,8 @@ const cases = {
       await page.pressPlaced({ ...russianC, key: 'С' }, ['Control', 'Shift']);
       const taken = await keydowns(page);
       if (taken !== '1- с+ С+') fail(`Ctrl+С with nothing selected (+ taken, - left): ${taken}`);
-      if ((await page.evaluate(() => window.copied)).length) fail('Ctrl+С copied with no selection');
+      const copied = await page.evaluate(() => window.copied);
+      if (copied.length) fail(`Ctrl+С copied ${JSON.stringify(copied)} with no selection`);
       await page.keyboard.press('Enter');
       await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:1\n1-й элемент массива:'));
     });
@@ -834,7 +855,7 @@ const cases = {
       // Ctrl+Insert and Shift+Insert, another way to copy and paste, the browser's own: WebKitGTK
       // copies and pastes on them when the X server gives them, not when WebDriver presses them.
       if (engine === 'webkit') {
-        console.log('webkit shortcuts: Ctrl+Insert, Shift+Insert not tried (nothing under WebDriver)');
+        console.log('webkit shortcuts: Ctrl+Insert, Shift+Insert not tried (WebDriver\'s do nothing)');
         return;
       }
       await page.keyboard.press('Escape');
@@ -877,6 +898,51 @@ const cases = {
       await typeLine(page, '2');
       await waitForState(page, 'waiting-enter');
     });
+  },
+
+  async cursor() {
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=ascsort&input=2%0A');
+      await waitForState(page, 'waiting-enter');
+      if (!await cursorBlinks(page)) fail('the cursor stands still while the program waits');
+      await page.keyboard.press('Enter');
+      await waitForExit(page);
+      if (await cursorBlinks(page)) fail('the cursor blinks on after the program has ended');
+    });
+  },
+
+  async preferences() {
+    await withEngine(engine, async (own, work) => {
+      const page = await openPage(own, work, '?program=palinum');
+      await waitForState(page, 'waiting');
+      const asked = await page.evaluate(() => ({
+        reducedMotion: matchMedia('(prefers-reduced-motion: reduce)').matches,
+        forcedColors: matchMedia('(forced-colors: active)').matches,
+      }));
+      if (!asked.reducedMotion) fail('the browser was not told of reduced motion');
+      if (await cursorBlinks(page)) fail('the cursor blinks for a user who wants reduced motion');
+      if (engine === 'webkit') {
+        console.log('webkit preferences: forced colours not tried (WebKitGTK has none)');
+        return;
+      }
+      if (!asked.forcedColors) fail('the browser was not told of forced colours');
+      await page.evaluate(() => window.pageParts.terminal.select(0, 0, 8));
+      const colours = await page.evaluate(() => {
+        const colour = (selector, property) =>
+          getComputedStyle(document.querySelector(selector))[property];
+        return {
+          selected: colour('.xterm-rows > div > span', 'backgroundColor'),
+          terminal: colour('.xterm-viewport', 'backgroundColor'),
+          view: colour('.xterm-accessibility', 'color'),
+        };
+      });
+      if (colours.selected === colours.terminal) {
+        fail(`the selection is the terminal's colour, ${colours.terminal}`);
+      }
+      if (colours.view !== 'rgba(0, 0, 0, 0)') {
+        fail(`the text for screen readers shows over the rows, in ${colours.view}`);
+      }
+    }, { reducedMotion: true, forcedColors: true });
   },
 
   async states() {

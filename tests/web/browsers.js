@@ -62,10 +62,16 @@ function miniBrowser() {
  * Runs body(browser, work) in a new browser of the engine; work is a temporary folder, removed
  * afterwards. browser.newPage() opens a page in a context of its own (a window of its own in
  * WebKit), page.close() closes it.
+ *
+ * wishes are the user's settings that the pages see, each where the engine can be told it:
+ *   reducedMotion  prefers-reduced-motion: reduce (Chromium by emulation, Firefox by its
+ *                  preference, WebKitGTK by GTK's setting that turns animations off);
+ *   forcedColors   forced-colors: active, a high contrast theme (Chromium by emulation, Firefox by
+ *                  its preference to use the system's colours always; WebKitGTK has no such mode).
  */
-async function withEngine(engine, body) {
+async function withEngine(engine, body, wishes = {}) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), `${engine}-`));
-  const browser = await launch(engine, work);
+  const browser = await launch(engine, work, wishes);
   try {
     return await body(browser, work);
   } finally {
@@ -74,13 +80,22 @@ async function withEngine(engine, body) {
   }
 }
 
-async function launch(engine, work) {
-  if (engine === 'webkit') return launchWebKit();
+async function launch(engine, work, wishes) {
+  if (engine === 'webkit') return launchWebKit(work, wishes);
+  const prefs = {
+    ...firefoxPrefs,
+    ...(wishes.reducedMotion ? { 'ui.prefersReducedMotion': 1 } : {}),
+    ...(wishes.forcedColors ? { 'browser.display.document_color_use': 2 } : {}),
+  };
+  const emulated = [
+    ...(wishes.reducedMotion ? [{ name: 'prefers-reduced-motion', value: 'reduce' }] : []),
+    ...(wishes.forcedColors ? [{ name: 'forced-colors', value: 'active' }] : []),
+  ];
   const browser = await puppeteer.launch(engine === 'chromium'
     ? { executablePath: binaries.chromium(), headless: true, args: chromiumFlags,
       userDataDir: path.join(work, 'profile') }
     : { browser: 'firefox', executablePath: binaries.firefox(), headless: true,
-      extraPrefsFirefox: firefoxPrefs });
+      extraPrefsFirefox: prefs });
   let pages = 0;
   return {
     engine,
@@ -92,6 +107,10 @@ async function launch(engine, work) {
         downloadBehavior: { policy: 'allow', downloadPath: downloads },
       });
       const page = await context.newPage();
+      if (engine === 'chromium' && emulated.length) {
+        const session = await page.createCDPSession();
+        await session.send('Emulation.setEmulatedMedia', { features: emulated });
+      }
       page.close = () => context.close();
       const errors = [];
       page.on('pageerror', (error) => errors.push(error.message));
@@ -255,11 +274,17 @@ function watchErrors() {
     window.pageErrors.push(String(event.reason)));
 }
 
-async function launchWebKit() {
+async function launchWebKit(work, wishes) {
   const xvfb = await startXvfb();
   const port = await freePort();
-  const driver = start(binaries.webkitDriver(), [`--port=${port}`],
-    { stdio: 'ignore', env: { ...process.env, DISPLAY: xvfb.display } });
+  const env = { ...process.env, DISPLAY: xvfb.display };
+  if (wishes.reducedMotion) {
+    env.XDG_CONFIG_HOME = path.join(work, 'config');
+    fs.mkdirSync(path.join(env.XDG_CONFIG_HOME, 'gtk-3.0'), { recursive: true });
+    fs.writeFileSync(path.join(env.XDG_CONFIG_HOME, 'gtk-3.0', 'settings.ini'),
+      '[Settings]\ngtk-enable-animations=false\n');
+  }
+  const driver = start(binaries.webkitDriver(), [`--port=${port}`], { stdio: 'ignore', env });
   const base = `http://127.0.0.1:${port}`;
   async function call(method, url, body) {
     const response = await fetch(base + url, {
@@ -336,14 +361,17 @@ function onElements(selector, all, fn, ...rest) {
  * screen is the window's, under the browser's toolbar.
  */
 async function xMiddleClick(evaluate, display, x, y) {
-  const [left, top] = await evaluate(() => [window.screenX + (window.outerWidth - window.innerWidth) / 2,
+  const [left, top] = await evaluate(() => [
+    window.screenX + (window.outerWidth - window.innerWidth) / 2,
     window.screenY + window.outerHeight - window.innerHeight]);
+  const place = [left + x, top + y].map((value) => String(Math.round(value)));
   await new Promise((resolve, reject) => {
-    const child = spawn(binaries.xdotool(), ['mousemove', '--sync', String(Math.round(left + x)),
-      String(Math.round(top + y)), 'click', '2'], { stdio: 'ignore', env: { ...process.env, DISPLAY: display } });
+    const child = spawn(binaries.xdotool(), ['mousemove', '--sync', ...place, 'click', '2'],
+      { stdio: 'ignore', env: { ...process.env, DISPLAY: display } });
     child.on('error', (error) => reject(new Error(`${binaries.xdotool()}: ${error.message} ` +
       '(Debian: apt-get install xdotool)')));
-    child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`xdotool: exit status ${code}`))));
+    child.on('exit', (code) => (code === 0 ? resolve()
+      : reject(new Error(`xdotool: exit status ${code}`))));
   });
 }
 
@@ -429,7 +457,8 @@ function webDriverPage(session, display) {
     mouse: {
       move: (x, y) => pointer([{ type: 'pointerMove', x: Math.round(x), y: Math.round(y),
         origin: 'viewport', duration: 0 }]),
-      down: ({ button = 'left' } = {}) => pointer([{ type: 'pointerDown', button: buttons[button] }]),
+      down: ({ button = 'left' } = {}) =>
+        pointer([{ type: 'pointerDown', button: buttons[button] }]),
       up: ({ button = 'left' } = {}) => pointer([{ type: 'pointerUp', button: buttons[button] }]),
       async click(x, y, { button = 'left' } = {}) {
         if (button === 'middle') return xMiddleClick(evaluate, display, x, y);
