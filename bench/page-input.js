@@ -28,7 +28,8 @@ const crypto = require('crypto');
 const os = require('os');
 const path = require('path');
 const { Terminal } = require('@xterm/headless');
-const { Run, TerminalScreen } = require('../web/run.js');
+const { Run } = require('../web/run.js');
+const { TerminalScreen } = require('../web/terminal-screen.js');
 const { startProgram } = require('../web/program.js');
 
 const args = process.argv.slice(2);
@@ -183,7 +184,7 @@ async function measure(workload) {
   const run = new Run({
     name: workload.program,
     load: async () => program,
-    screen,
+    terminalScreen: screen,
     scheduler: tasks,
     changed: (_, event) => {
       if (event === 'asks') asked = true;

@@ -85,6 +85,15 @@
 //                      than about 450): the page does not scroll sideways, the terminal's columns
 //                      fit its box, a tap on the terminal gives it the keyboard, and a failure's
 //                      report, its long lines wrapped, is there in full.
+//   policy             the page served from the loopback under a Content Security Policy:
+//                      under default-src 'self'; script-src 'self' 'wasm-unsafe-eval', palinum's
+//                      session, the page looking as from disk, nothing refused but xterm.js's own
+//                      <style> elements; under script-src 'self' and script-src 'none', the
+//                      status line saying why the page cannot run, nothing of it shown; with
+//                      JavaScript off (where the driver can turn it off), <noscript>'s text.
+//   hidden             palinum's menu answered 200,000 times by a link, in a page shown and then
+//                      in a hidden one: hidden, at most twice the time (and a second), and the
+//                      same screen once the page shows again.
 //   accessibility      axe-core's WCAG 2.1 A and AA rules find nothing on the page, before a run
 //                      and after one ended in the failure report, at a desk's and a phone's width;
 //                      at both, the page fits its window's width.
@@ -1205,6 +1214,42 @@ const cases = {
         fail(`with JavaScript off the page says:\n${text}`);
       }
     }));
+  },
+
+  async hidden() {
+    // A long link run visible, then the same in a hidden page: browsers hold a hidden tab's
+    // timeouts to one a second or rarer (WebKit after a few seconds). At most twice the time (and a second, the noise of one
+    // short run), and the screen the same once the page shows again.
+    const link = `?program=palinum&input=${'3%0A'.repeat(200000)}2%0A%0A`;
+    await withBrowser(async (browser) => {
+      const times = [];
+      const screens = [];
+      for (const hidden of [false, true]) {
+        const page = await browser.newPage();
+        await page.setViewport(desk);
+        if (hidden) {
+          await page.hide();
+          if (await page.evaluate(() => document.visibilityState) !== 'hidden') {
+            fail('the page is not hidden');
+          }
+        }
+        const started = Date.now();
+        const url = new URL(pathToFileURL(path.join(pageDir, 'index.html')));
+        url.search = link;
+        await page.goto(url.href);
+        const code = await waitForExit(page);
+        times.push((Date.now() - started) / 1000);
+        if (code !== 0) fail(`exit status ${code}`);
+        if (hidden) await page.show();
+        screens.push(await waitForScreen(page, 'the end of the run',
+          (shown) => shown.endsWith('палиндромов: 3')));
+      }
+      const [visible, hidden] = times;
+      console.log(`${engine} hidden: the run ${visible.toFixed(2)} s visible, ` +
+        `${hidden.toFixed(2)} s hidden`);
+      if (hidden > 2 * visible + 1) fail(`hidden, the run took ${hidden} s, visible ${visible} s`);
+      if (screens[1] !== screens[0]) fail(`the hidden run's screen:\n${screens[1]}`);
+    });
   },
 
   async accessibility() {

@@ -8,7 +8,8 @@
 // Every engine gives the same kind of page object: puppeteer's Page for the first two, for WebKit a
 // small object with the same methods (goto, setViewport, evaluate, evaluateOnNewDocument, $eval,
 // $$eval, focus, select, click, tap, keyboard.type/press/down/up, mouse.move/down/up/click,
-// screenshot), so that a test is written once for all three.
+// screenshot), so that a test is written once for all three; and page.hide(), which hides the page
+// as a tab behind another, and page.show(), which shows it again.
 // Each page also has pageErrors() (a promise of the page's uncaught errors so far),
 // download(selector, name) (a promise of the bytes a click on the button saves under that name)
 // and pressPlaced(key, modifiers) (a key of another layout than US: see below).
@@ -99,10 +100,14 @@ async function launch(engine, work, wishes) {
     env: { ...process.env, DISPLAY: xvfb.display } } : { headless: true };
   let browser;
   try {
+    // Chromium throttles a hidden page's timers as it does for its users: puppeteer's own flags
+    // would turn that off.
     browser = await puppeteer.launch(engine === 'chromium'
       ? { executablePath: binaries.chromium(), ...windowed, userDataDir: path.join(work, 'profile'),
         args: xvfb ? [...chromiumFlags.filter((flag) => flag !== '--headless'),
-          '--ozone-platform=x11'] : chromiumFlags }
+          '--ozone-platform=x11'] : chromiumFlags,
+        ignoreDefaultArgs: ['--disable-background-timer-throttling',
+          '--disable-backgrounding-occluded-windows', '--disable-renderer-backgrounding'] }
       : { browser: 'firefox', executablePath: binaries.firefox(), ...windowed,
         extraPrefsFirefox: prefs });
   } catch (error) {
@@ -125,6 +130,22 @@ async function launch(engine, work, wishes) {
         await session.send('Emulation.setEmulatedMedia', { features: emulated });
       }
       page.close = () => context.close();
+      // The page hidden, as a tab behind another or a window made an icon: Chromium's window
+      // minimized, in Firefox another tab of the window brought to the front.
+      // page.show() shows it again.
+      const windowState = async (state) => {
+        const session = await page.createCDPSession();
+        const { windowId } = await session.send('Browser.getWindowForTarget');
+        await session.send('Browser.setWindowBounds', { windowId, bounds: { windowState: state } });
+      };
+      page.hide = async () => {
+        if (engine === 'chromium') await windowState('minimized');
+        else await (await context.newPage()).bringToFront();
+      };
+      page.show = async () => {
+        if (engine === 'chromium') await windowState('normal');
+        else await page.bringToFront();
+      };
       const errors = [];
       page.on('pageerror', (error) => errors.push(error.message));
       page.pageErrors = async () => errors;
@@ -361,8 +382,22 @@ async function launchWebKit(work, wishes) {
           return session(method, url, body);
         };
         const page = webDriverPage(inWindow, xvfb.display);
+        // The window made an icon, which hides its page, and given its place back; a window is
+        // shown again before a later page takes it.
+        let rect = null;
+        page.hide = async () => {
+          rect = await inWindow('GET', '/window/rect');
+          await inWindow('POST', '/window/minimize', {});
+        };
+        page.show = async () => {
+          if (rect) await inWindow('POST', '/window/rect', { width: rect.width, height: rect.height });
+          rect = null;
+        };
         await page.goto('about:blank');
-        page.close = async () => { free.push(handle); };
+        page.close = async () => {
+          await page.show();
+          free.push(handle);
+        };
         return page;
       },
       async close() {
