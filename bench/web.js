@@ -11,7 +11,8 @@
 // said), a fresh page each time, and given as the median and the range. Figures only: nothing
 // passes or fails.
 //
-//   node bench/web.js <page dir> [--runs=N] [chromium] [firefox] [webkit]
+//   node bench/web.js <page dir> [--runs=N] [--only=prompt,paste,link,hidden] [chromium] [firefox]
+//     [webkit]
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -25,6 +26,9 @@ const args = process.argv.slice(2);
 const pageDir = args[0];
 const runs = Number(args.find((arg) => arg.startsWith('--runs='))?.slice(7) ?? 3);
 const chosen = args.slice(1).filter((arg) => !arg.startsWith('--'));
+// --only=prompt,paste,link,hidden: those figures alone.
+const only = args.find((arg) => arg.startsWith('--only='))?.slice(7).split(',');
+const wanted = (name) => !only || only.includes(name);
 const navigations = 10;
 const patience = 120000;
 
@@ -139,6 +143,24 @@ async function paste(browser, url) {
   await page.goto(`${url}?program=oddfirst`);
   await whenShown(page, 'Выбор:');
   await page.evaluate(watch);
+  // The text of the paste's screen, as the run wrote it and as xterm.js was given it (the rows
+  // that would scroll out unseen left out): the floors below write the same in one call.
+  await page.evaluate(() => {
+    const { terminal, terminalScreen } = window.pageParts;
+    const written = [];
+    const given = [];
+    window.benchTexts = { written, given };
+    const write = terminalScreen.write.bind(terminalScreen);
+    terminalScreen.write = (text) => {
+      written.push(text);
+      write(text);
+    };
+    const give = terminal.write.bind(terminal);
+    terminal.write = (text, done) => {
+      given.push(text);
+      give(text, done);
+    };
+  });
   const pasted = await page.evaluate((text) => {
     const area = document.querySelector('.xterm-helper-textarea');
     const data = new DataTransfer();
@@ -153,18 +175,66 @@ async function paste(browser, url) {
     area.dispatchEvent(event);
     return start;
   }, matrixInput());
-  const shown = await whenShown(page, lastMatrixLine().slice(-60));
+  const last = lastMatrixLine().slice(-60);
+  const shown = await whenShown(page, last);
   const frames = await page.evaluate(() => window.bench.frames);
+  const whole = await floorWrite(page, 'written', last);
+  const given = await floorWrite(page, 'given', last);
   await page.close();
-  return { time: shown - pasted, pause: longestPause(frames, pasted, shown) };
+  return { time: shown - pasted, pause: longestPause(frames, pasted, shown), whole, given };
+}
+
+/**
+ * xterm.js's own write of the paste's screen text (window.benchTexts[which]) in one call, in the
+ * same page: a terminal of the page's size and scrollback, xterm.js's other options its own (no
+ * screen reader mode), over the page's; the time from the call to `last` on its rows, and the
+ * longest time without a frame between.
+ */
+async function floorWrite(page, which, last) {
+  const floor = await page.evaluate((key, wanted) => new Promise((resolve) => {
+    const { terminal } = window.pageParts;
+    const text = window.benchTexts[key].join('');
+    const box = document.createElement('div');
+    box.style.cssText = 'position: fixed; left: 0; top: 0; z-index: 10; background: black';
+    document.body.append(box);
+    const copy = new terminal.constructor({ rows: terminal.rows, cols: terminal.cols,
+      scrollback: terminal.options.scrollback, fontFamily: terminal.options.fontFamily });
+    copy.open(box);
+    const rows = box.querySelector('.xterm-rows');
+    const frames = [];
+    let drawing = true;
+    const frame = () => {
+      frames.push(performance.now());
+      if (drawing) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    const start = performance.now();
+    new MutationObserver((_, observer) => {
+      if (!rows.textContent.includes(wanted)) return;
+      const end = performance.now();
+      observer.disconnect();
+      drawing = false;
+      copy.dispose();
+      box.remove();
+      resolve({ start, end, frames, characters: text.length });
+    }).observe(rows, { childList: true, subtree: true, characterData: true });
+    copy.write(text);
+  }), which, last);
+  return { time: floor.end - floor.start, pause: longestPause(floor.frames, floor.start, floor.end),
+    characters: floor.characters };
 }
 
 // WebKit under classic WebDriver runs nothing before the page's own scripts: there the watch
 // starts at the load event, and an end before it counts as seen then.
-async function link(browser, url, engine) {
+const megabyteInput = `1%0A${'7'.repeat(1000000)}%0A%0A`;
+// A long run of short lines, the run the hidden page makes, visible and hidden in turn.
+const manyLinesInput = `${'3%0A'.repeat(100000)}2%0A%0A`;
+
+async function link(browser, url, engine, input = megabyteInput, hidden = false) {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(watch);
-  const going = page.goto(`${url}?program=palinum&input=1%0A${'7'.repeat(1000000)}%0A%0A`)
+  if (hidden) await page.hide();
+  const going = page.goto(`${url}?program=palinum&input=${input}`)
     .catch(() => {});  // what matters is the page, not how long the driver takes over the address
   if (engine === 'webkit') await going;
   const seen = await until('the end of the run of a 1 MB link', () => page.evaluate(() => {
@@ -176,6 +246,7 @@ async function link(browser, url, engine) {
     return { ...bench, end: bench.end ?? bench.watchedFrom, arrived };
   }));
   await going;
+  if (hidden) await page.show();
   await page.close();
   return { time: seen.end, fromPage: seen.end - seen.arrived,
     pause: longestPause(seen.frames, seen.watchedFrom, seen.end) };
@@ -268,32 +339,54 @@ async function undriven(dir, page, files = {}) {
 }
 
 async function measure(engine, url) {
-  const figures = { prompt: [], paste: [], pastePause: [], link: [], linkPage: [], linkPause: [],
-    floorScript: [], floorFrame: [], fileFloorScript: [] };
+  const figures = { prompt: [], paste: [], pastePause: [], pasteFloor: [], pasteRatio: [],
+    floorPause: [], pasteGiven: [], givenRatio: [], link: [], linkPage: [], linkPause: [],
+    floorScript: [], floorFrame: [], fileFloorScript: [], linkRatio: [], visible: [], hidden: [],
+    hiddenRatio: [] };
   let version = '';
+  let characters = [];
   const loads = [load()];
   await withEngine(engine, async (browser) => {
     version = await browser.version();
     for (let run = 0; run < runs; run += 1) {
-      figures.prompt.push(await firstPrompts(browser, url));
-      const pasted = await paste(browser, url);
-      figures.paste.push(pasted.time);
-      figures.pastePause.push(pasted.pause);
-      const linked = engine === 'chromium' ? await undrivenLink(url) :
-        await link(browser, url, engine);
-      figures.link.push(linked.time);
-      figures.linkPage.push(linked.fromPage);
-      figures.linkPause.push(linked.pause);
-      if (engine === 'chromium') {
-        const floor = await undrivenFloor();
-        figures.floorScript.push(floor.script);
-        figures.floorFrame.push(floor.frame);
-        figures.fileFloorScript.push((await undrivenFloor(true)).script);
+      if (wanted('prompt')) figures.prompt.push(await firstPrompts(browser, url));
+      if (wanted('paste')) {
+        const pasted = await paste(browser, url);
+        figures.paste.push(pasted.time);
+        figures.pastePause.push(pasted.pause);
+        figures.pasteFloor.push(pasted.whole.time);
+        figures.pasteRatio.push(pasted.time / pasted.whole.time);
+        figures.floorPause.push(pasted.whole.pause);
+        figures.pasteGiven.push(pasted.given.time);
+        figures.givenRatio.push(pasted.time / pasted.given.time);
+        characters = [pasted.whole.characters, pasted.given.characters];
+      }
+      if (wanted('link')) {
+        const linked = engine === 'chromium' ? await undrivenLink(url) :
+          await link(browser, url, engine);
+        figures.link.push(linked.time);
+        figures.linkPage.push(linked.fromPage);
+        figures.linkPause.push(linked.pause);
+        if (engine === 'chromium') {
+          const floor = await undrivenFloor();
+          figures.floorScript.push(floor.script);
+          figures.floorFrame.push(floor.frame);
+          const fileFloor = (await undrivenFloor(true)).script;
+          figures.fileFloorScript.push(fileFloor);
+          figures.linkRatio.push(linked.time / fileFloor);
+        }
+      }
+      if (wanted('hidden')) {
+        const visible = await link(browser, url, engine, manyLinesInput);
+        const hidden = await link(browser, url, engine, manyLinesInput, true);
+        figures.visible.push(visible.time);
+        figures.hidden.push(hidden.time);
+        figures.hiddenRatio.push(hidden.time / visible.time);
       }
       loads.push(load());
     }
   });
-  return { figures, version, loads };
+  return { figures, version, loads, characters };
 }
 
 function table(page, results) {
@@ -314,24 +407,39 @@ function table(page, results) {
   const figure = (name, key, unit, limit) => rows.push([name, ...names.map((engine) =>
     (results[engine].figures[key].length ? spread(results[engine].figures[key], unit) : '')),
   limit]);
+  const ratio = (value) => `${value.toFixed(2)}x`;
   figure(`navigation to the first prompt on the screen (median of ${navigations})`, 'prompt', ms,
-    '200 ms');
+    '100 ms');
   figure('oddfirst 255 x 255 typed, pasted at once: to the last line on the screen', 'paste', s,
-    '0.5 s Chromium, 1 s others');
-  figure('the same: the longest time without a frame', 'pastePause', ms, '100 ms');
-  figure('1 MB link: from the navigation to the program\'s end', 'link', s, '1.5 s');
+    '');
+  figure('xterm.js given the paste\'s whole screen text in one write: to the same line', 'pasteFloor',
+    s, '');
+  figure('the paste, as a ratio of that', 'pasteRatio', ratio, '1.5x');
+  figure('xterm.js given in one write the text the page gave it: to the same line', 'pasteGiven', s,
+    '');
+  figure('the paste, as a ratio of that', 'givenRatio', ratio, '');
+  figure('the paste: the longest time without a frame', 'pastePause', ms, '50 ms');
+  figure('xterm.js\'s one write of the whole text: the same', 'floorPause', ms, '');
+  figure('1 MB link: from the navigation to the program\'s end', 'link', s, '');
   figure('the same, from the document\'s arrival', 'linkPage', s, '');
-  figure('the same: the longest time without a frame', 'linkPause', ms, '100 ms');
+  figure('the same: the longest time without a frame', 'linkPause', ms, '50 ms');
   figure('1 MB link to a page of one script: from the navigation to the script', 'floorScript', s,
     '');
   figure('the same: to its first frame', 'floorFrame', s, '');
   figure('1 MB link to a page of one script in a file of its own: to the script', 'fileFloorScript',
     s, '');
+  figure('the 1 MB link, as a ratio of that', 'linkRatio', ratio, '1.5x');
+  figure('100,000 lines `3` by a link: from the navigation to the program\'s end, visible', 'visible',
+    s, '');
+  figure('the same in a hidden page', 'hidden', s, '');
+  figure('hidden, as a ratio of visible', 'hiddenRatio', ratio, '2x');
   const lines = rows.map((row) => `| ${row.join(' | ')} |`);
   lines.push('', `Median (range) of ${runs} runs; node ${process.version}.`);
   for (const engine of names) {
-    const { version, loads } = results[engine];
-    lines.push(`${engine}: ${version}; load average ${loads.join(', ')} before and after each run.`);
+    const { version, loads, characters } = results[engine];
+    lines.push(`${engine}: ${version}; load average ${loads.join(', ')} before and after each run` +
+      (characters.length ? `; the paste's screen text ${characters[0].toLocaleString('en')} ` +
+        `characters, ${characters[1].toLocaleString('en')} of them given to xterm.js.` : '.'));
   }
   return lines.join('\n');
 }
@@ -339,7 +447,8 @@ function table(page, results) {
 async function main() {
   const unknown = chosen.filter((engine) => !engines.includes(engine));
   if (!pageDir || unknown.length || !(runs > 0)) {
-    console.error('usage: bench/web.js <page dir> [--runs=N] [chromium] [firefox] [webkit]');
+    console.error('usage: bench/web.js <page dir> [--runs=N] [--only=prompt,paste,link,hidden] ' +
+      '[chromium] [firefox] [webkit]');
     process.exitCode = 2;
     return;
   }
