@@ -4,12 +4,14 @@
 // oddfirst session pasted at once, to its last line on the screen; a 1 MB link (palinum, `1` and
 // a million 7s), to the program's end, from the navigation's start and from the document's arrival
 // (the browser's own time over the address left out); and, for the last two, the longest time
-// between two frames the page drew, which is the longest a key waited for the page as well; in
-// Chromium, also how long the same link leaves a page of one short script before the script runs
-// and before its first frame, the browser's own share, and before the script runs when it is a
-// file of its own. Each is measured `--runs` times (3 unless
-// said), a fresh page each time, and given as the median and the range. Figures only: nothing
-// passes or fails.
+// between two frames the page drew, which is the longest a key waited for the page as well; the
+// paste beside xterm.js's own write of the same screen text in one call (a terminal of the page's
+// size in the same page); a long link run (palinum's menu answered 200,000 times) in a page shown
+// and in a hidden one; in Chromium, also how long the same 1 MB link leaves a page of one short
+// script before the script runs and before its first frame, the browser's own share, and before
+// the script runs when it is a file of its own. Each is measured `--runs` times (3 unless said), a
+// fresh page each time, and given as the median and the range, and the ratios each of one run's
+// figures side by side. Figures only: nothing passes or fails.
 //
 //   node bench/web.js <page dir> [--runs=N] [--only=prompt,paste,link,hidden] [chromium] [firefox]
 //     [webkit]
@@ -227,8 +229,9 @@ async function floorWrite(page, which, last) {
 // WebKit under classic WebDriver runs nothing before the page's own scripts: there the watch
 // starts at the load event, and an end before it counts as seen then.
 const megabyteInput = `1%0A${'7'.repeat(1000000)}%0A%0A`;
-// A long run of short lines, the run the hidden page makes, visible and hidden in turn.
-const manyLinesInput = `${'3%0A'.repeat(100000)}2%0A%0A`;
+// palinum's menu answered 200,000 times, then its random array: a long run of short lines, in a
+// page shown and in a hidden one (as a tab behind another, browsers.js's hide()) in turn.
+const menuInput = `${'3%0A'.repeat(200000)}2%0A%0A`;
 
 async function link(browser, url, engine, input = megabyteInput, hidden = false) {
   const page = await browser.newPage();
@@ -377,8 +380,8 @@ async function measure(engine, url) {
         }
       }
       if (wanted('hidden')) {
-        const visible = await link(browser, url, engine, manyLinesInput);
-        const hidden = await link(browser, url, engine, manyLinesInput, true);
+        const visible = await link(browser, url, engine, menuInput);
+        const hidden = await link(browser, url, engine, menuInput, true);
         figures.visible.push(visible.time);
         figures.hidden.push(hidden.time);
         figures.hiddenRatio.push(hidden.time / visible.time);
@@ -429,8 +432,8 @@ function table(page, results) {
   figure('1 MB link to a page of one script in a file of its own: to the script', 'fileFloorScript',
     s, '');
   figure('the 1 MB link, as a ratio of that', 'linkRatio', ratio, '1.5x');
-  figure('100,000 lines `3` by a link: from the navigation to the program\'s end, visible', 'visible',
-    s, '');
+  figure('palinum\'s menu answered 200,000 times by a link: to the program\'s end, shown',
+    'visible', s, '');
   figure('the same in a hidden page', 'hidden', s, '');
   figure('hidden, as a ratio of visible', 'hiddenRatio', ratio, '2x');
   const lines = rows.map((row) => `| ${row.join(' | ')} |`);
