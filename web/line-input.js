@@ -74,11 +74,11 @@ export class LineInput {
   }
 
   /**
-   * Takes keys and pastes in order. A paste is taken a part at a time: after 20 ms the rest waits
+   * Takes keys and pastes in order. A paste is taken a part at a time: after 10 ms the rest waits
    * for the next task, so that its echo shows and the program reads while a long one is taken.
    */
   work() {
-    const due = this.slices.deadline(20);
+    const due = this.slices.deadline(10);
     while (this.queue.length > 0 && !this.stopped) {
       const item = this.queue[0];
       if (item.keys !== undefined) {

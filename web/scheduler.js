@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The page's clock and tasks, a run's tasks over them, and the slices of time a program runs for
-// between two tasks. No DOM: the tests give a run a scheduler of their own, whose clock moves as
-// it is read.
+// between two tasks. No DOM but the page's scheduler's: the tests give a run a scheduler of their
+// own, whose clock moves as it is read.
+
+// How long after a frame the page's next task waits for the next one (see pageScheduler).
+const frameDue = 16;
 
 /**
  * The page's clock and tasks: { now() in ms, later(task, ms) giving a handle, cancel(handle) }.
@@ -14,18 +17,55 @@ export function pageScheduler() {
   const due = new Map();  // the tasks for now, by their message's number, in order
   let sent = 0;
   channel.port1.onmessage = ({ data }) => {
+    if (!due.has(data)) return;
+    if (!document.hidden && performance.now() - frames.last >= frameDue) {
+      frames.waiting.push(data);
+      askFrame();
+      return;
+    }
     const task = due.get(data);
-    if (!task) return;
     due.delete(data);
     task();
   };
+  // A browser gives the page's messages and xterm.js's timeouts their turns before it draws: a
+  // long run drew a frame only every 50 to 90 ms. Once a frame is due, the tasks for now wait for
+  // it (not while the page is hidden, where no frame comes).
+  const frames = { last: 0, asked: false, waiting: [], busy: false };
+  const send = (number) => channel.port2.postMessage(number);
+  const frame = () => {
+    frames.last = performance.now();
+    frames.asked = frames.busy;
+    frames.busy = false;
+    if (frames.asked) requestAnimationFrame(frame);
+    const waiting = frames.waiting;
+    frames.waiting = [];
+    waiting.forEach(send);
+  };
+  const askFrame = () => {
+    frames.busy = true;
+    if (frames.asked) return;
+    frames.asked = true;
+    requestAnimationFrame(frame);
+  };
+  const post = (number) => {
+    // The first task after a time with none: a frame came at most one ago.
+    if (!frames.asked) frames.last = performance.now();
+    askFrame();
+    send(number);
+  };
+  document.addEventListener('visibilitychange', () => {
+    if (!document.hidden) return;
+    const waiting = frames.waiting;
+    frames.waiting = [];
+    waiting.forEach(send);
+  });
   return {
     now: () => performance.now(),
     later(task, ms = 0) {
       if (ms > 0) return { timeout: setTimeout(task, ms) };
       sent += 1;
       due.set(sent, task);
-      channel.port2.postMessage(sent);
+      post(sent);
       return { message: sent };
     },
     cancel(handle) {
@@ -63,7 +103,7 @@ export class RunScheduler {
 
 // How long the program runs on reads answered at once, or on writes, before it waits for the next
 // task, so that the screen shows what it has done and the page answers its user.
-const sliceLength = 40;
+const sliceLength = 20;
 // The clock is looked at once every so many reads answered at once: a look costs a browser about
 // as much as a short line's own work, and a pasted matrix makes 65,000 of them. A pause comes so
 // much later than its time, a fraction of a millisecond.
