@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// ESLint's recommended rules for our JavaScript: the page's scripts, plain scripts of the browser
-// that share their globals through the page; the tests' and the benchmark's, Node programs (whose
-// functions run in the page are checked against the browser's globals too).
+// ESLint's recommended rules for our JavaScript: the page's scripts, ES modules of the browser that
+// import what they use; the tests' and the benchmark's, Node programs (whose functions run in the
+// page are checked against the browser's globals too).
 'use strict';
 const js = require('@eslint/js');
 const globals = require('globals');
@@ -11,9 +11,8 @@ module.exports = [
   {
     files: ['web/**/*.js'],
     languageOptions: {
-      sourceType: 'script',
-      // Under Node, a script takes those it uses with require().
-      globals: { ...globals.browser, module: 'readonly', require: 'readonly' },
+      sourceType: 'module',
+      globals: globals.browser,
     },
   },
   {

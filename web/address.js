@@ -5,12 +5,10 @@
 // the address bar gets the program alone. A browser that keeps a very long address spends time on
 // it with everything the page does, from reading each of its scripts on (Firefox, Chromium: half a
 // second for the page's scripts with a megabyte in the address, a millisecond a message).
-/* exported linkLimit */
-'use strict';
 
 // The longest link offered: a longer address is refused by some browsers and servers, and is no
 // way to send a run on.
-const linkLimit = 65536;
+export const linkLimit = 65536;
 
 // As the page measures its own links: index.html and the query.
 if (`index.html${location.search}`.length > linkLimit) {

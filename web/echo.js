@@ -10,16 +10,12 @@
 // of a row with CR LF, which would part it (a line feed marks the row it enters as a line of its
 // own); a row's start is reached by printing again the character before it, which leaves the
 // cursor waiting at the end of the row above, where the next character wraps.
-/* global roomFor */
-/* exported Echo */
-'use strict';
-
-if (typeof module === 'object') Object.assign(globalThis, require('./typed-arrays.js'));
+import { roomFor } from './typed-arrays.js';
 
 const tabStop = 8;
 
 /** What a byte of the line shows: itself, ^ and a letter for a control byte, blanks for TAB. */
-function cellOf(byte, column, width, characters) {
+export function cellOf(byte, column, width, characters) {
   if (byte === 0x09) return ' '.repeat(Math.min(tabStop - (column % tabStop), width - column));
   if (byte < 0x20) return `^${String.fromCharCode(byte + 0x40)}`;
   if (byte === 0x7f) return '^?';
@@ -41,7 +37,7 @@ function vertical(from, to) {
 // What output() gives when no line is being edited: no echo before the program's text or after it.
 const noEcho = Object.freeze(['', '']);
 
-class Echo {
+export class Echo {
   /** characters: the character of each byte (CP 866); width: the terminal's, in columns. */
   constructor(characters, width = 80) {
     this.characters = characters;
@@ -259,5 +255,3 @@ class Echo {
     return [before, prompt + (line.length > 0 ? this.edited(line, 0, cursor) : '')];
   }
 }
-
-if (typeof module === 'object') module.exports = { Echo, cellOf };

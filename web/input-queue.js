@@ -3,15 +3,11 @@
 // console hands them) and not yet read, in order; the input's end (Ctrl+Z or Ctrl+D at a line's
 // start), after which every read gets nothing. It also gives the input of the run so far, as the
 // page's link types it again. No DOM, no clock: Node drives it in the tests.
-/* global roomFor */
-/* exported InputQueue */
-'use strict';
-
-if (typeof module === 'object') Object.assign(globalThis, require('./typed-arrays.js'));
+import { roomFor } from './typed-arrays.js';
 
 const lineEnd = [0x0d, 0x0a];
 
-class InputQueue {
+export class InputQueue {
   constructor() {
     // The lines handed, for the link: their bytes, each with LF, in the first givenBytes of
     // `given`, one array for all, as a pasted matrix hands 65,000 lines.
@@ -108,5 +104,3 @@ class InputQueue {
     return this.givenBytes + (this.ended ? 1 : 0) + unfinishedLength;
   }
 }
-
-if (typeof module === 'object') module.exports = { InputQueue };

@@ -3,11 +3,7 @@
 // and this run's earlier lines for Up and Down. Keys go in, edits come out; what the screen shows
 // of an edit is the echo's (echo.js), and where a line goes once handed, the input queue's
 // (input-queue.js). No DOM, no clock: Node drives it in the tests.
-/* global roomFor */
-/* exported splitKeys, LineEditor */
-'use strict';
-
-if (typeof module === 'object') Object.assign(globalThis, require('./typed-arrays.js'));
+import { roomFor } from './typed-arrays.js';
 
 // The keys that xterm.js sends as escape sequences and the line input uses, by their final
 // character: CSI A .. CSI H and SS3 A .. SS3 H (the cursor keys in either cursor mode), and the
@@ -29,7 +25,7 @@ const tab = 0x09;
  * with a character after it in the same piece is that key with Alt (xterm.js sends Alt+5 as ESC 5),
  * which does nothing at a console; an ESC alone is the Escape key.
  */
-function splitKeys(data) {
+export function splitKeys(data) {
   const keys = [];
   for (let at = 0; at < data.length;) {
     // eslint-disable-next-line no-control-regex -- the escape sequences of keys
@@ -69,7 +65,7 @@ const isBlank = (byte) => byte === space || byte === tab;
  *   { ended: '^Z' }   Ctrl+Z or Ctrl+D at a line's start: the input ends, shown as given;
  *   { mode: true }    Insert switched between inserting and overwriting.
  */
-class LineEditor {
+export class LineEditor {
   constructor() {
     // The bytes of the line being edited: the first `length` of `bytes`, which grows as needed,
     // so that a long pasted line is not an array of numbers nor copied whole at every part.
@@ -217,5 +213,3 @@ class LineEditor {
     return this.replace(to === newest ? this.draft : this.historyLine(to));
   }
 }
-
-if (typeof module === 'object') module.exports = { splitKeys, LineEditor };

@@ -11,16 +11,11 @@
 //
 // Time comes from the scheduler passed in: { now() in ms, later(task) to run a task soon }.
 // Nothing here touches the page: the same code runs under Node in the tests.
-/* global cp866Characters, cp866Encode, cp866EncodeInto, cp866Decode, splitKeys, LineEditor, Echo,
-   InputQueue, roomFor */
-/* exported LineInput */
-'use strict';
-
-// Under Node, the scripts this one uses, as the page's script elements give them.
-if (typeof module === 'object') {
-  Object.assign(globalThis, require('./typed-arrays.js'), require('./cp866.js'),
-    require('./line-editor.js'), require('./echo.js'), require('./input-queue.js'));
-}
+import { cp866Characters, cp866Encode, cp866EncodeInto, cp866Decode } from './cp866.js';
+import { splitKeys, LineEditor } from './line-editor.js';
+import { Echo } from './echo.js';
+import { InputQueue } from './input-queue.js';
+import { roomFor } from './typed-arrays.js';
 
 const emptyLine = new Uint8Array(0);
 
@@ -34,7 +29,7 @@ const readsPerLook = 16;
 const writesPerLook = 64;
 const pastedPerLook = 1024;
 
-class LineInput {
+export class LineInput {
   /**
    * echo(text): shows text on the screen, as the console's echo.
    * scheduler: { now(), later(task) }, the clock and the tasks.
@@ -359,5 +354,3 @@ class LineInput {
     this.shown = '';
   }
 }
-
-if (typeof module === 'object') module.exports = { LineInput };

@@ -5,9 +5,12 @@
 //
 // index.html?program=palinum&input=2%0A%0A starts palinum and hands its input a line at a time,
 // each when the program reads, as if typed.
-/* global programs, Terminal, Run, TerminalScreen, pageScheduler, loadProgram, cp866Encode,
-  linkLimit */
-'use strict';
+import { programs } from '@console/programs';
+import { Terminal } from '@xterm/xterm';
+import { Run, TerminalScreen, pageScheduler } from './run.js';
+import { loadProgram } from './program.js';
+import { cp866Encode } from './cp866.js';
+import { linkLimit } from './address.js';
 
 const picker = document.getElementById('program');
 const statusLine = document.getElementById('status');
@@ -70,6 +73,9 @@ const tasks = pageScheduler();
 
 // The run on screen; a run replaced by a new one is stopped, and all it started with it.
 let run = null;
+
+// What the browser test looks at and changes in the page: the terminal, its screen, the run.
+window.pageParts = { terminal, terminalScreen, get run() { return run; } };
 
 // The terminal is as wide as its box: 80 columns, as a text console, or fewer on a narrow screen,
 // where longer lines wrap as they would on a narrow console. The run draws its prompt and line

@@ -2,8 +2,6 @@
 // Starting and ending a program: the launcher's side of console/os_web.cc, shared by the page and
 // by the Node runner of the tests (tests/web/run-program.js). A program is the factory that its
 // script defines (palinumProgram for palinum's); every call starts a new instance.
-/* exported startProgram, loadProgram, joinBytes */
-'use strict';
 
 /**
  * Starts one run of a program.
@@ -28,7 +26,7 @@
  * exceptions that nothing caught: those thrown in a run resumed after a read); its stop() ends it
  * without a word to the host: no read of it is answered and nothing of it reaches the host after.
  */
-function startProgram(factory, programFile, host) {
+export function startProgram(factory, programFile, host) {
   const output = { stdout: new ByteStore(), stderr: new ByteStore() };
   let over = false;
   const fail = (error) => {
@@ -126,7 +124,7 @@ function startProgram(factory, programFile, host) {
  * of that program needs it: the page runs it then, once, and it defines <name>Program. A run
  * loads nothing.
  */
-function loadProgram(name) {
+export function loadProgram(name) {
   const factory = `${name}Program`;
   if (typeof globalThis[factory] !== 'function') {
     const text = document.getElementById(`program-${name}`)?.textContent;
@@ -170,7 +168,7 @@ class ByteStore {
   }
 }
 
-function joinBytes(parts) {
+export function joinBytes(parts) {
   const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
   let at = 0;
   for (const part of parts) {
@@ -184,5 +182,3 @@ function joinBytes(parts) {
   }
   return all;
 }
-
-if (typeof module === 'object') module.exports = { startProgram, joinBytes };

@@ -10,11 +10,9 @@
 //   exited         it has ended with an exit status;
 //   failed         it could not be loaded, or an exception or a refused read stopped it;
 //   stopped        a new run took its place: nothing of it runs or shows any more.
-/* exported runStates, nextRunState, takesKeys */
-'use strict';
 
 const ends = { exit: 'exited', error: 'failed', stop: 'stopped' };
-const runStates = {
+export const runStates = {
   loading: { loaded: 'running', 'not-loaded': 'failed', stop: 'stopped' },
   running: { asks: 'waiting', 'asks-enter': 'waiting-enter', ...ends },
   waiting: { answered: 'running', ...ends },
@@ -25,13 +23,11 @@ const runStates = {
 };
 
 /** The state after an event; the same state if it does not take the event. */
-function nextRunState(state, event) {
+export function nextRunState(state, event) {
   return runStates[state][event] ?? state;
 }
 
 /** Whether the run takes keys and pastes: until it has ended. */
-function takesKeys(state) {
+export function takesKeys(state) {
   return ['loading', 'running', 'waiting', 'waiting-enter'].includes(state);
 }
-
-if (typeof module === 'object') module.exports = { runStates, nextRunState, takesKeys };

@@ -4,18 +4,14 @@
 // taken, no read answered, no byte of it reaches the screen, no task of it runs, and the program,
 // its read never answered, does no more. The terminal, the program's loader and the scheduler are
 // passed in, so that Node runs it against xterm.js's headless terminal (tests/web/generated-test.js).
-/* global LineInput, startProgram, takesKeys, nextRunState, cp866Characters, roomFor */
-/* exported pageScheduler, RunScheduler, TerminalScreen, ScreenWriter, Run */
-'use strict';
-
-// Under Node, the scripts this one uses, as the page's script elements give them.
-if (typeof module === 'object') {
-  Object.assign(globalThis, require('./typed-arrays.js'), require('./line-input.js'),
-    require('./program.js'), require('./run-states.js'));
-}
+import { LineInput } from './line-input.js';
+import { startProgram } from './program.js';
+import { takesKeys, nextRunState } from './run-states.js';
+import { cp866Characters } from './cp866.js';
+import { roomFor } from './typed-arrays.js';
 
 /** The page's clock and tasks. */
-function pageScheduler() {
+export function pageScheduler() {
   return {
     now: () => performance.now(),
     later: (task, ms = 0) => setTimeout(task, ms),
@@ -24,7 +20,7 @@ function pageScheduler() {
 }
 
 /** A run's tasks, over the page's scheduler: cancel() cancels every one not yet run. */
-class RunScheduler {
+export class RunScheduler {
   constructor(scheduler) {
     this.scheduler = scheduler;
     this.tasks = new Set();
@@ -103,7 +99,7 @@ for (let byte = 0x80; byte < 0x100; byte += 1) printsInACell[cp866Characters.cha
  * (see trim()), as a terminal that jumps when output comes faster than it draws: the screen and
  * its scrollback end exactly as if every row had been drawn.
  */
-class TerminalScreen {
+export class TerminalScreen {
   constructor(terminal) {
     this.terminal = terminal;
     this.queue = [];  // texts, resets and new widths not yet given to the terminal
@@ -339,7 +335,7 @@ class TerminalScreen {
 const cp866Units = Uint16Array.from({ length: 256 }, (_, byte) => cp866Characters.charCodeAt(byte));
 const littleEndian = new Uint8Array(Uint16Array.of(1).buffer)[0] === 1;
 
-class ScreenWriter {
+export class ScreenWriter {
   constructor(screen, scheduler) {
     this.screen = screen;
     this.scheduler = scheduler;
@@ -404,7 +400,7 @@ class ScreenWriter {
   }
 }
 
-class Run {
+export class Run {
   /**
    * name        the program's name;
    * replay      the link's input, typed ahead before the program first reads;
@@ -545,8 +541,4 @@ class Run {
   typedLength() {
     return this.input.typedLength();
   }
-}
-
-if (typeof module === 'object') {
-  module.exports = { pageScheduler, RunScheduler, TerminalScreen, ScreenWriter, Run };
 }

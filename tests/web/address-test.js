@@ -7,27 +7,28 @@
 //
 //   node tests/web/address-test.js
 'use strict';
-const fs = require('fs');
 const path = require('path');
-const vm = require('vm');
+const { pathToFileURL } = require('url');
 
-const script = fs.readFileSync(path.join(__dirname, '..', '..', 'web', 'address.js'), 'utf8');
+const script = pathToFileURL(path.join(__dirname, '..', '..', 'web', 'address.js')).href;
+let imports = 0;
 
-/** Runs the script at an address; what the history was told, or the error it threw. */
-function run(search, { refuses = false } = {}) {
+/**
+ * Runs the module at an address, a new instance of it each time; what the history was told, or
+ * the error it threw.
+ */
+async function run(search, { refuses = false } = {}) {
   const calls = [];
-  const context = vm.createContext({
-    URLSearchParams,
-    location: { search, pathname: '/page/index.html', href: `file:///page/index.html${search}` },
-    history: {
-      replaceState(state, title, url) {
-        if (refuses) throw new Error('The object can not be cloned.');
-        calls.push({ input: state?.input, url });
-      },
+  globalThis.location = { search, pathname: '/page/index.html', href: `file:///page/index.html${search}` };
+  globalThis.history = {
+    replaceState(state, title, url) {
+      if (refuses) throw new Error('The object can not be cloned.');
+      calls.push({ input: state?.input, url });
     },
-  });
+  };
+  imports += 1;
   try {
-    vm.runInContext(script, context);
+    await import(`${script}?${imports}`);
   } catch (error) {
     return `threw ${error.message}`;
   }
@@ -51,19 +52,26 @@ const cases = [
     [{ input: '7'.repeat(70000), url: '/page/index.html' }]],
   ['no input', `?program=palinum&x=${'7'.repeat(70000)}`, [{ input: '', url: '?program=palinum' }]],
 ];
-const failures = [];
-for (const [name, search, expected] of cases) {
-  const actual = run(search);
-  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
-    failures.push(`${name}: ${JSON.stringify(actual).slice(0, 200)}, not ` +
-      `${JSON.stringify(expected).slice(0, 200)}`);
+async function main() {
+  const failures = [];
+  for (const [name, search, expected] of cases) {
+    const actual = await run(search);
+    if (JSON.stringify(actual) !== JSON.stringify(expected)) {
+      failures.push(`${name}: ${JSON.stringify(actual).slice(0, 200)}, not ` +
+        `${JSON.stringify(expected).slice(0, 200)}`);
+    }
   }
-}
-const refused = run(`?program=palinum&input=${'7'.repeat(70000)}`, { refuses: true });
-if (JSON.stringify(refused) !== '[]') failures.push(`a refused state: ${refused}`);
+  const refused = await run(`?program=palinum&input=${'7'.repeat(70000)}`, { refuses: true });
+  if (JSON.stringify(refused) !== '[]') failures.push(`a refused state: ${refused}`);
 
-if (failures.length) {
-  for (const failure of failures) console.error(`address-test.js: ${failure}`);
-  process.exit(1);
+  if (failures.length) {
+    for (const failure of failures) console.error(`address-test.js: ${failure}`);
+    process.exit(1);
+  }
+  console.log(`address-test.js: ${cases.length + 1} addresses passed`);
 }
-console.log(`address-test.js: ${cases.length + 1} addresses passed`);
+
+main().catch((error) => {
+  console.error(`address-test.js: ${error.stack}`);
+  process.exit(1);
+});

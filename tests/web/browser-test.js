@@ -85,7 +85,7 @@ const { programScript } = require('./page-script.js');
 const [engine, pageDir, testsDir, readme, ...rest] = process.argv.slice(2);
 // The programs, as the build wrote them for the page.
 // The build's list of programs, beside the page.
-const programs = pageDir ? require(path.resolve(pageDir, '..', 'programs.js')) : [];
+const programs = pageDir ? require(path.resolve(pageDir, '..', 'programs.js')).programs : [];
 const screenshot = rest.find((arg) => arg.startsWith('--screenshot='))?.slice(13);
 const chosen = rest.filter((arg) => !arg.startsWith('--'));
 const patience = 15000;
@@ -374,9 +374,8 @@ function overflow(page) {
   });
 }
 
-/* eslint-disable no-undef -- the page's own globals (terminal, run), in functions run there */
-const columns = (page) => page.evaluate(() => terminal.cols);
-/* eslint-enable no-undef */
+// The page's parts that a case looks at: window.pageParts (page.js).
+const columns = (page) => page.evaluate(() => window.pageParts.terminal.cols);
 
 const cases = {
   async session(program) {
@@ -543,7 +542,7 @@ const cases = {
         await page.keyboard.press('Insert');
         await waitFor(`the cursor should be a ${shape}`, async () => {
           const [style, focused, found] = await page.evaluate(() => [
-            terminal.options.cursorStyle, document.hasFocus(),  // eslint-disable-line no-undef
+            window.pageParts.terminal.options.cursorStyle, document.hasFocus(),
             [...document.querySelectorAll('.xterm-rows [class*="xterm-cursor-"]')]
               .map((cell) => cell.className).join(' ')]);
           const drawn = found.includes(`xterm-cursor-${shape}`) ||
@@ -702,7 +701,7 @@ const cases = {
       await waitForScreen(page, '', (shown) =>
         shown.endsWith('Выбор:1\n1-й элемент массива:12  34\n2-й элемент массива:'));
       if ((await page.evaluate(() => window.copied)).length !== 0) fail('Ctrl+C copied nothing');
-      await page.evaluate(() => terminal.select(0, 0, 10));  // eslint-disable-line no-undef
+      await page.evaluate(() => window.pageParts.terminal.select(0, 0, 10));
       await pressControl(page, 'c');
       const copied = await page.evaluate(() => window.copied);
       if (copied.join() !== 'Выберите с') fail(`Ctrl+C copied ${JSON.stringify(copied)}`);
@@ -749,8 +748,7 @@ const cases = {
       const page = await openPage(browser, work, '?program=palinum');
       await waitForState(page, 'waiting');
       await page.evaluate(() => {
-        // eslint-disable-next-line no-undef -- the page's run
-        run.input.outputAround = () => { throw new Error('no screen'); };
+        window.pageParts.run.input.outputAround = () => { throw new Error('no screen'); };
       });
       await typeLine(page, '2');
       await waitForState(page, 'failed');
@@ -843,13 +841,12 @@ const cases = {
       // on again once the screen has caught up, its view the screen's: a line of 200,000 digits.
       await pasted.evaluate(() => {
         window.modes = [];
-        /* eslint-disable no-undef */
+        const { terminal, terminalScreen } = window.pageParts;
         const flood = terminalScreen.onFlood;
         terminalScreen.onFlood = (flooding) => {
           flood(flooding);
           window.modes.push(terminal.options.screenReaderMode);
         };
-        /* eslint-enable no-undef */
         document.getElementById('choose').requestSubmit();
       });
       await waitForScreen(pasted, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
@@ -860,8 +857,8 @@ const cases = {
       await waitForExit(pasted);
       await waitFor('the accessibility tree should hold the screen after a flood', async () => {
         const [text, shown] = [await accessibleText(pasted), await screen(pasted)];
-        // eslint-disable-next-line no-undef
-        const modes = await pasted.evaluate(() => [...window.modes, terminal.options.screenReaderMode]);
+        const modes = await pasted.evaluate(() =>
+          [...window.modes, window.pageParts.terminal.options.screenReaderMode]);
         return { ok: modes.join() === 'false,true,true' && text === shown,
           shown: `screen reader mode ${modes.join(', ')}; its view:\n${text}` };
       });
@@ -876,7 +873,7 @@ const cases = {
     await withBrowser(async (browser, work) => {
       const page = await openPage(browser, work, '?program=palinum', { viewport: phone });
       await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
-      const columns = await page.evaluate(() => terminal.cols);  // eslint-disable-line no-undef
+      const columns = await page.evaluate(() => window.pageParts.terminal.cols);
       if (columns >= 80) fail(`${columns} columns at a phone's width`);
       await page.evaluate(() => document.activeElement.blur());
       await page.tap('#terminal');

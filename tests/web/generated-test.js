@@ -30,7 +30,7 @@ const options = Object.fromEntries(process.argv.slice(3).map((arg) => arg.replac
   .split('=')));
 const buildDir = process.argv[2];
 // The real programs, as the page's build lists them.
-const pagePrograms = buildDir ? require(path.resolve(buildDir, 'programs.js')) : [];
+const pagePrograms = buildDir ? require(path.resolve(buildDir, 'programs.js')).programs : [];
 const rows = 24;
 
 // The keys as xterm.js sends them, by name: what the model knows of them is its own table below.
