@@ -154,11 +154,18 @@ function fakeProgram(seed, record) {
 /**
  * The console's model: the rules of doc/web.md, written again, simply. It keeps the screen as
  * logical lines (each as long as it is, not yet cut into rows), the program's text since its last
- * line break (the prompt), and the line being edited, which always follows the prompt.
+ * line break (the prompt), and the line being edited, which always follows the prompt. Keys and
+ * pastes are typed ahead, unseen, into a queue, and taken when the program reads with every byte
+ * handed read, up to the Enter that hands a line; while a read waits for its line, those that
+ * come are its own. readCount(): how many bytes the program has read so far.
  */
 class Console {
-  constructor(width) {
+  constructor(width, readCount) {
     this.width = width;
+    this.readCount = readCount;
+    this.ahead = [];  // keys and pastes typed ahead: { keys, at } or { text, at, replay }
+    this.reading = false;  // a read has begun and waits for its line
+    this.faults = [];
     this.lines = [];
     this.prompt = '';
     this.line = [];
@@ -181,15 +188,64 @@ class Console {
     '\x16': 'nothing', '\x1a': 'ctrl-z', '\x04': 'ctrl-d',
   };
 
-  /** A piece of terminal input: one key of the table, or characters typed. */
+  /** A piece of terminal input, typed ahead: one key of the table, or characters typed. */
   typed(data) {
     if (this.ended) return;
     const key = Console.keys[data];
-    if (key) {
-      this.key(key);
-      return;
+    this.ahead.push({ keys: key ? [key] : [...data].map((character) => ({ character })), at: 0 });
+  }
+
+  /** A text pasted, typed ahead; a link's input is typed ahead the same way (replay). */
+  pasted(text, replay = false) {
+    if (!this.ended) this.ahead.push({ text, at: 0, replay });
+  }
+
+  /**
+   * The program reads with nothing left to read: what is typed ahead is taken, in order, up to
+   * the Enter that hands a line or the input's end. `atWait`: the program waits, its read seen or
+   * not.
+   */
+  read(atWait = false) {
+    if (!this.reading && this.readCount() < this.handed.length && !atWait) {
+      this.faults.push(`a read took what was typed ahead while ${this.handed.length -
+        this.readCount()} bytes handed were not yet read`);
     }
-    for (const character of data) this.insert(cp866Encode(character));
+    this.reading = true;
+    while (this.reading && this.ahead.length && !this.ended) {
+      const item = this.ahead[0];
+      if (item.keys) {
+        while (this.reading && item.at < item.keys.length) {
+          const key = item.keys[item.at];
+          item.at += 1;
+          if (key.character !== undefined) this.insert(cp866Encode(key.character));
+          else this.key(key);
+        }
+        if (item.at < item.keys.length) break;
+      } else {
+        this.takePaste(item);
+        if (item.at < item.text.length) break;
+      }
+      this.ahead.shift();
+    }
+  }
+
+  /** A paste's characters typed, a line end (LF, CR LF, CR) Enter, Ctrl+Z at a start the end. */
+  takePaste(item) {
+    const { text } = item;
+    while (this.reading && item.at < text.length && !this.ended) {
+      const at = item.at;
+      if (text[at] === '\r' || text[at] === '\n') {
+        item.at += text.startsWith('\r\n', at) ? 2 : 1;
+        this.enter();
+      } else if (text[at] === '\x1a' && this.line.length === 0) {
+        item.at = text.length;
+        this.end('^Z');
+      } else {
+        const character = String.fromCodePoint(text.codePointAt(at));
+        this.insert(cp866Encode(character));
+        item.at += character.length;
+      }
+    }
   }
 
   key(key) {
@@ -247,6 +303,7 @@ class Console {
   }
 
   enter() {
+    this.reading = false;
     this.lines.push(this.prompt + this.echo());
     this.handed.push(...this.line, 0x0d, 0x0a);
     this.history.push(this.line);
@@ -256,26 +313,13 @@ class Console {
     this.setLine([]);
   }
 
+  /** The input ends: nothing typed ahead after it is read. */
   end(shown) {
     this.lines.push(this.prompt + shown);
     this.prompt = '';
     this.ended = true;
-  }
-
-  /** A text pasted: characters typed, a line end (LF, CR LF, CR) Enter, Ctrl+Z at a start the end. */
-  pasted(text) {
-    for (let at = 0; at < text.length && !this.ended; at += 1) {
-      if (text[at] === '\r' || text[at] === '\n') {
-        this.enter();
-        if (text.startsWith('\r\n', at)) at += 1;
-      } else if (text[at] === '\x1a' && this.line.length === 0) {
-        this.end('^Z');
-      } else {
-        const character = String.fromCodePoint(text.codePointAt(at));
-        this.insert(cp866Encode(character));
-        at += character.length - 1;
-      }
-    }
+    this.reading = false;
+    this.ahead = [];
   }
 
   /** The program's text: it goes before the line being edited, which stays after it. */
@@ -308,6 +352,8 @@ class Console {
 
   /** The run has ended: the line being edited stays as it was shown. */
   freeze() {
+    this.ahead = [];
+    this.reading = false;
     if (this.frozen) return;
     this.lines.push(this.prompt + this.echo());
     this.prompt = '';
@@ -327,11 +373,16 @@ class Console {
     return this.prompt.length + this.echo(this.cursor).length;
   }
 
-  /** The input as the page's link gives it (before the rest of a replay). */
+  /**
+   * The input as the page's link gives it: the lines handed, the end, the line being edited, and
+   * what is not yet taken of a link's input; the rest typed ahead is not in it until taken.
+   */
   link() {
     const decode = (bytes) => bytes.map((byte) => cp866Characters[byte]).join('');
+    const [first] = this.ahead;
     return this.history.map((line) => `${decode(line)}\n`).join('') +
-      (this.ended ? '\x1a' : '') + decode(this.line);
+      (this.ended ? '\x1a' : '') + decode(this.line) +
+      (first?.replay ? first.text.slice(first.at) : '');
   }
 }
 
@@ -455,13 +506,15 @@ async function runSequence(seed, realPrograms, verbose) {
       reset: () => screen.reset(),
       resize: (columns) => { guard('resized the screen'); screen.resize(columns); },
       cursor: (overwrite) => { guard('set the cursor'); screen.cursor(overwrite); },
+      caughtUp: (limit) => screen.caughtUp(limit),
+      get behind() { return screen.behind; },
     };
     const ownTasks = {
       now: () => tasks.now(),
       later: (task, ms) => tasks.later(() => { guard('ran a task'); task(); }, ms),
       cancel: (id) => tasks.cancel(id),
     };
-    model = new Console(width);
+    model = new Console(width, () => thisRecord.read.length);
     const thisModel = model;
     const factory = program.startsWith('fake:') ?
       fakeProgram(Number(program.slice(5)), thisRecord) : realProgram(program);
@@ -472,13 +525,16 @@ async function runSequence(seed, realPrograms, verbose) {
       screen: ownScreen,
       scheduler: ownTasks,
       width,
-      changed: (thisRun) => {
+      changed: (thisRun, event, detail) => {
+        // Neither program fails by an error: a run that does is the page's fault.
+        if (event === 'error') thisRecord.faults.push(`the run failed: ${detail}`);
         if (['exited', 'failed'].includes(thisRun.state)) thisModel.freeze();
       },
       trace: (kind, value) => {
         if (thisRecord.stopped) thisRecord.faults.push(`a stopped run's line input took ${kind}`);
         if (kind === 'keys') thisModel.typed(value);
-        else if (kind === 'paste') thisModel.pasted(value);
+        else if (kind === 'paste' || kind === 'replay') thisModel.pasted(value, kind === 'replay');
+        else if (kind === 'read') thisModel.read();
         else if (kind === 'resize') thisModel.width = value;
         else thisModel.output(typeof value === 'string' ? value :
           Array.from(value, (byte) => cp866Characters[byte]).join(''));
@@ -518,6 +574,11 @@ async function runSequence(seed, realPrograms, verbose) {
   };
 
   const check = () => {
+    // A program that waits has read all it was handed; its read takes whatever is typed ahead,
+    // whether the page told of the read or not.
+    if (['waiting', 'waiting-enter'].includes(run.state)) model.read(true);
+    faults.push(...model.faults.map((what) => `step ${stepIndex}: ${what}`));
+    model.faults = [];
     const shown = terminalScreen(terminal);
     const expected = model.screen();
     if (shown.lines.join('\n') !== expected.join('\n')) {
@@ -545,8 +606,7 @@ async function runSequence(seed, realPrograms, verbose) {
       fault(`the program read ${JSON.stringify(Buffer.from(read).toString('latin1'))}, where ` +
         `the lines handed are ${JSON.stringify(Buffer.from(handed).toString('latin1'))}`);
     }
-    const queue = run.input.input;
-    const link = model.link() + queue.replayText.slice(queue.replayAt);
+    const link = model.link();
     if (run.takesKeys && run.typed() !== link) {
       fault(`the link's input is ${JSON.stringify(run.typed())}, not ${JSON.stringify(link)}`);
     }
