@@ -515,6 +515,7 @@ async function runSequence(seed, realPrograms, verbose) {
       cancel: (id) => tasks.cancel(id),
     };
     model = new Console(width, () => thisRecord.read.length);
+    if (replay) model.pasted(replay, true);
     const thisModel = model;
     const factory = program.startsWith('fake:') ?
       fakeProgram(Number(program.slice(5)), thisRecord) : realProgram(program);
@@ -532,9 +533,9 @@ async function runSequence(seed, realPrograms, verbose) {
       },
       trace: (kind, value) => {
         if (thisRecord.stopped) thisRecord.faults.push(`a stopped run's line input took ${kind}`);
-        if (kind === 'keys') thisModel.typed(value);
-        else if (kind === 'paste' || kind === 'replay') thisModel.pasted(value, kind === 'replay');
-        else if (kind === 'read') thisModel.read();
+        // The keys, pastes and the link's input the model has from the steps.
+        if (['keys', 'paste', 'replay'].includes(kind)) return;
+        if (kind === 'read') thisModel.read();
         else if (kind === 'resize') thisModel.width = value;
         else thisModel.output(typeof value === 'string' ? value :
           Array.from(value, (byte) => cp866Characters[byte]).join(''));
@@ -624,8 +625,13 @@ async function runSequence(seed, realPrograms, verbose) {
       }
       start(step);
     } else if (step.keys) {
-      for (const key of step.keys) run.keys(keyData[key] ?? key);
+      // The model is given what the run is given, before the run, which may take it at once.
+      for (const key of step.keys) {
+        if (run.takesKeys) model.typed(keyData[key] ?? key);
+        run.keys(keyData[key] ?? key);
+      }
     } else if (step.paste !== undefined) {
+      if (run.takesKeys) model.pasted(step.paste);
       run.paste(step.paste);
     } else if (step.resize) {
       width = step.resize;

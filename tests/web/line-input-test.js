@@ -294,6 +294,7 @@ async function main() {
   for (const row of editTable) await check('edit', 10, 'edit')(row);
   for (const row of aheadTable) await check('typed ahead', 80, 'ahead')(row);
   failures += await replays();
+  failures += await longLine();
   failures += queue();
   if (failures) {
     process.exitCode = 1;
@@ -312,20 +313,31 @@ async function replays() {
   const screen = new Screen(80);
   const input = new LineInput({ echo: (text) => screen.write(text), scheduler });
   input.replay('1\n-5\n\t7\n');
+  // The link gives the whole input before the program reads and as it reads, and keys typed
+  // ahead after it are not in it until a read takes them.
+  const links = [input.typed()];
+  input.keys('9');
   for (const question of ['Выбор:', 'a:', 'b:']) {
     screen.write(input.output(question));
     const line = await input.read(128);
     lines.push(Buffer.from(line).toString('latin1'));
+    links.push(input.typed());
   }
   let failures = 0;
+  if (links.some((link) => link !== '1\n-5\n\t7\n')) {
+    console.error(`replay: the link's input as it is read ${JSON.stringify(links)}`);
+    failures += 1;
+  }
   const expected = 'Выбор:1\na:-5\nb:      7';
   if (screen.text() !== expected || lines.join('') !== '1\r\n-5\r\n\t7\r\n') {
     console.error(`replay: the screen ${JSON.stringify(screen.text())}, read ` +
       `${JSON.stringify(lines)}`);
     failures += 1;
   }
-  if (input.typed() !== '1\n-5\n\t7\n') {
-    console.error(`replay: the link's input ${JSON.stringify(input.typed())}`);
+  input.read(128);
+  if (input.typed() !== '1\n-5\n\t7\n9' || screen.text() !== `${expected}\n9`) {
+    console.error(`replay: the link's input ${JSON.stringify(input.typed())} once the key typed ` +
+      `ahead is read, the screen ${JSON.stringify(screen.text())}`);
     failures += 1;
   }
   const ended = new LineInput({ echo: () => {}, scheduler });
@@ -347,6 +359,48 @@ async function replays() {
     failures += 1;
   }
   return failures;
+}
+
+/**
+ * A pasted line of 200,000 characters is taken a part at a time, the rest in later tasks (the
+ * clock here moves 25 ms a look), and a key typed meanwhile comes after the paste: the
+ * bytes read are the paste's, then the key's, and the screen shows the line after its question.
+ */
+async function longLine() {
+  let time = 0;
+  let tasks = 0;
+  const clock = {
+    now: () => (time += 25),
+    later: (task) => setTimeout(() => {
+      tasks += 1;
+      task();
+    }),
+  };
+  const screen = new Screen(80);
+  const input = new LineInput({ echo: (text) => screen.write(text), scheduler: clock });
+  const long = '7'.repeat(200000);
+  input.paste(`${long}\n`);
+  screen.write(input.output('Число:'));
+  const parts = [];
+  let got = 0;
+  for (let first = true; got < long.length + 2; first = false) {
+    const part = await input.read(first ? 128 : 4096);
+    if (first) input.keys('5\r');
+    parts.push(part);
+    got += part.length;
+  }
+  screen.write(input.output('Ещё:'));
+  parts.push(await input.read(128));
+  const read = Buffer.concat(parts).toString('latin1');
+  const shown = screen.text().split('\n');
+  const expected = `Число:${long}`;
+  if (read !== `${long}\r\n5\r\n` || shown.join('') !== `${expected}Ещё:5` ||
+    shown[shown.length - 1] !== 'Ещё:5' || tasks < 2) {
+    console.error(`a long pasted line: read ${read.length} bytes (${JSON.stringify(read.slice(-6))} ` +
+      `at the end), the screen's last row ${JSON.stringify(shown[shown.length - 1])}, ${tasks} tasks`);
+    return 1;
+  }
+  return 0;
 }
 
 /**
