@@ -4,9 +4,11 @@
 // runs, on xterm.js's own headless terminal, each checked against a small model of a console
 // written from the rules of doc/web.md:
 //   - the bytes the program read are the lines handed on Enter, as the model edited them from the
-//     same keys, and the screen at every pause, where each line handed stays as it was shown,
-//     is the console's: its logical lines (rows joined where the terminal wrapped them), the
-//     cursor in the line being edited, the cursor's shape (insert or overwrite);
+//     same keys, each taken from what was typed ahead only when the program read with every byte
+//     handed before read, and the screen at every pause, where each line handed stays as it was
+//     shown, is the console's: its logical lines (rows joined where the terminal wrapped them),
+//     each answer after its question, the cursor in the line being edited, the cursor's shape
+//     (insert or overwrite);
 //   - the page's link gives the run's input, the line being edited included;
 //   - nothing of a stopped run reaches a later one: no write to the terminal, no task, no read
 //     answered.
