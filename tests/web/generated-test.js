@@ -486,6 +486,8 @@ async function runSequence(seed, realPrograms, verbose) {
   let run = null;
   let model = null;
   let record = null;
+  // Every run's record: a stopped run's tasks would run during a later one's steps.
+  const records = [];
   let width = 80;
   let stepIndex = 0;
   const fault = (what) => faults.push(`step ${stepIndex}: ${what}`);
@@ -499,6 +501,7 @@ async function runSequence(seed, realPrograms, verbose) {
       record.stopped = true;
     }
     const thisRecord = { stopped: false, read: [], faults: [], program };
+    records.push(thisRecord);
     record = thisRecord;
     const guard = (what) => {
       if (thisRecord.stopped) thisRecord.faults.push(`a stopped run ${what}`);
@@ -613,8 +616,10 @@ async function runSequence(seed, realPrograms, verbose) {
     if (run.takesKeys && run.typed() !== link) {
       fault(`the link's input is ${JSON.stringify(run.typed())}, not ${JSON.stringify(link)}`);
     }
-    faults.push(...record.faults.map((what) => `step ${stepIndex}: ${what}`));
-    record.faults = [];
+    for (const each of records) {
+      faults.push(...each.faults.map((what) => `step ${stepIndex}: ${what}`));
+      each.faults = [];
+    }
   };
 
   for (const step of steps) {
@@ -652,7 +657,7 @@ async function runSequence(seed, realPrograms, verbose) {
   // Whatever the stopped run left to do, none of it may happen.
   while (tasks.queue.length) tasks.runOne();
   await pause();
-  faults.push(...record.faults);
+  for (const each of records) faults.push(...each.faults);
   events.forEach((event, index) => {
     for (const handler of process.listeners(event)) {
       if (!handlers[index].has(handler)) process.removeListener(event, handler);
