@@ -344,12 +344,15 @@ export class LineInput {
 
   /**
    * Ends the line input: no key or paste is taken, no read is answered, nothing is shown; the line
-   * on screen stays as it is shown, also at a new width (resize()).
+   * on screen stays as it is shown, also at a new width (resize()). What is typed ahead is dropped,
+   * but for the rest of a link's input, which stays in typed().
    */
   stop() {
     this.stopped = true;
     this.screen.freeze();
-    this.queue = [];
+    // What the program did not read of a link's input stays in the link, as it was given.
+    const replay = this.replayLeft();
+    this.queue = replay ? [replay] : [];
     this.pending = null;
     this.shown = '';
   }

@@ -354,7 +354,7 @@ class Console {
 
   /** The run has ended: the line being edited stays as it was shown. */
   freeze() {
-    this.ahead = [];
+    this.ahead = this.ahead.filter((item) => item.replay);
     this.reading = false;
     if (this.frozen) return;
     this.lines.push(this.prompt + this.echo());
@@ -613,7 +613,7 @@ async function runSequence(seed, realPrograms, verbose) {
         `the lines handed are ${JSON.stringify(Buffer.from(handed).toString('latin1'))}`);
     }
     const link = model.link();
-    if (run.takesKeys && run.typed() !== link) {
+    if (run.typed() !== link) {
       fault(`the link's input is ${JSON.stringify(run.typed())}, not ${JSON.stringify(link)}`);
     }
     for (const each of records) {

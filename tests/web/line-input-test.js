@@ -350,6 +350,17 @@ async function replays() {
       `${second.length} bytes, link ${JSON.stringify(ended.typed())}`);
     failures += 1;
   }
+  // A run that ends before it read all of its link keeps the rest in the link, not what was typed
+  // ahead after it.
+  const stopped = new LineInput({ echo: () => {}, scheduler });
+  stopped.replay('4\n5\n6');
+  await stopped.read(128);
+  stopped.keys('7\r');
+  stopped.stop();
+  if (stopped.typed() !== '4\n5\n6') {
+    console.error(`a run stopped during its link: the link's input ${JSON.stringify(stopped.typed())}`);
+    failures += 1;
+  }
   // The link's input of lines handed past the first room kept for them.
   const long = new LineInput({ echo: () => {}, scheduler });
   long.paste(`${letters}\n`.repeat(4));
