@@ -113,9 +113,8 @@ export class LineInput {
   /**
    * The read of a line: takes what is typed ahead, in order, until Enter hands a line or the
    * input ends; the rest waits for the next read. Each key is edited and echoed as it is taken. A
-   * line longer than a few thousand characters (a pasted one) is taken a part at a time, and the
-   * rest in a later task once the program's time is up (see serve()), so that the page keeps
-   * answering.
+   * pasted line is taken 64 K characters at a time, and the rest of a longer one in a later task
+   * once the program's time is up (see serve()), so that the page keeps answering.
    */
   takeLine() {
     if (this.resuming) return;
