@@ -89,8 +89,10 @@ function generate(seed, realPrograms) {
     } else if (kind === 'restart') {
       steps.push({ start: program(), replay: rng.below(3) === 0 ? pasteText() : '' });
     } else {
-      // Several characters typed at once, as an on-screen keyboard's word.
-      steps.push({ keys: [text(typed, 2 + rng.below(4))] });
+      // Several characters typed at once, as an on-screen keyboard's word, some with a line end
+      // in them (dictation): the keys after the Enter wait for the next read.
+      const word = text(typed, 2 + rng.below(4));
+      steps.push({ keys: [rng.below(3) === 0 ? `${word}\r${text(typed, 1 + rng.below(3))}` : word] });
     }
     // Most steps wait for the program to take them; the others are typed ahead.
     if (rng.below(4) !== 0) steps.push({ pause: true });
@@ -190,11 +192,15 @@ class Console {
     '\x16': 'nothing', '\x1a': 'ctrl-z', '\x04': 'ctrl-d',
   };
 
-  /** A piece of terminal input, typed ahead: one key of the table, or characters typed. */
+  /**
+   * A piece of terminal input, typed ahead: one key of the table, or characters typed, of which
+   * CR is Enter.
+   */
   typed(data) {
     if (this.ended) return;
     const key = Console.keys[data];
-    this.ahead.push({ keys: key ? [key] : [...data].map((character) => ({ character })), at: 0 });
+    this.ahead.push({ keys: key ? [key] : [...data].map((character) =>
+      (character === '\r' ? 'enter' : { character })), at: 0 });
   }
 
   /** A text pasted, typed ahead; a link's input is typed ahead the same way (replay). */
