@@ -16,17 +16,12 @@ import { splitKeys, LineEditor } from './line-editor.js';
 import { Echo } from './echo.js';
 import { InputQueue } from './input-queue.js';
 import { roomFor } from './typed-arrays.js';
+import { TimeSlices } from './scheduler.js';
 
 const emptyLine = new Uint8Array(0);
 
-// How long the program runs on reads answered at once before one waits for the next task.
-const sliceLength = 40;
-// The clock is looked at once every so many reads answered at once, and every so many characters
-// of a paste: a look costs a browser about as much as a short line's own work, and a pasted matrix
-// makes 65,000 of them. A pause comes so much later than its time, a fraction of a millisecond.
-const readsPerLook = 16;
-// The same for the program's writes, which come many to a read: a matrix printed is 130,000.
-const writesPerLook = 64;
+// The clock is looked at once every so many characters of a paste: a look costs a browser about as
+// much as a short line's own work (see TimeSlices).
 const pastedPerLook = 1024;
 
 export class LineInput {
@@ -59,9 +54,7 @@ export class LineInput {
     this.resuming = false;  // the rest of a long line is taken in a later task (see takeLine)
     this.shown = '';  // echo collected while keys are taken, shown once a line is
     this.encoded = new Uint8Array(256);  // a pasted line in CP 866, as pastePart() encodes it
-    this.sliceStart = 0;  // when the reads served without a pause began (see serve)
-    this.readsUnlooked = 0;  // reads answered at once since the clock was looked at
-    this.writesUnlooked = 0;  // the same for the program's writes
+    this.slices = new TimeSlices(scheduler);  // the program's time between two tasks (see serve)
     this.stopped = false;
   }
 
@@ -132,7 +125,7 @@ export class LineInput {
         let looked = item.at;
         while (item.at < item.paste.length && input.empty()) {
           if (item.at - looked >= pastedPerLook) {
-            if (this.scheduler.now() - this.sliceStart >= sliceLength) {
+            if (this.slices.over()) {
               this.resume();
               break;
             }
@@ -152,9 +145,8 @@ export class LineInput {
   /** The rest of a long line is taken in the next task, the program's time begun anew. */
   resume() {
     this.resuming = true;
-    this.scheduler.later(() => {
+    this.slices.pause().then(() => {
       this.resuming = false;
-      this.sliceStart = this.scheduler.now();
       this.serve();
     });
   }
@@ -276,11 +268,7 @@ export class LineInput {
    */
   readNow(size) {
     if (this.stopped || this.pending) return null;
-    this.readsUnlooked += 1;
-    if (this.readsUnlooked >= readsPerLook) {
-      this.readsUnlooked = 0;
-      if (this.scheduler.now() - this.sliceStart >= sliceLength) return null;
-    }
+    if (this.slices.overAfterRead()) return null;
     return this.next(size);
   }
 
@@ -302,10 +290,7 @@ export class LineInput {
    * statements between two reads at the end of a long input.
    */
   pauseDue() {
-    this.writesUnlooked += 1;
-    if (this.writesUnlooked < writesPerLook) return false;
-    this.writesUnlooked = 0;
-    return this.scheduler.now() - this.sliceStart >= sliceLength;
+    return this.slices.overAfterWrite();
   }
 
   /**
@@ -313,12 +298,7 @@ export class LineInput {
    * after a write (pauseDue()), or before a read is answered (serve()).
    */
   pause() {
-    return new Promise((resolve) => {
-      this.scheduler.later(() => {
-        this.sliceStart = this.scheduler.now();
-        resolve();
-      });
-    });
+    return this.slices.pause();
   }
 
   serve() {
@@ -326,7 +306,7 @@ export class LineInput {
     const { size, resolve, waited } = this.pending;
     // A read that waited begins the program's time anew when it is answered, and the taking of
     // a long line with it.
-    if (waited) this.sliceStart = this.scheduler.now();
+    if (waited) this.slices.begin();
     const part = this.next(size);
     if (part === null) return;
     this.pending = null;
@@ -334,7 +314,7 @@ export class LineInput {
     // Reads that are served at once run the program without a pause; every so often one waits
     // for the next task, so that the screen shows what the program has done so far and the page
     // answers its user while a long input is read.
-    if (waited || this.scheduler.now() - this.sliceStart < sliceLength) {
+    if (waited || !this.slices.over()) {
       resolve(part);
     } else {
       this.pause().then(() => resolve(part));

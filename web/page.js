@@ -9,7 +9,8 @@ import { linkLimit } from './address.js';
 import { programs } from '@console/programs';
 import { Terminal } from '@xterm/xterm';
 import { followStyleElements } from './adopted-styles.js';
-import { Run, TerminalScreen, pageScheduler } from './run.js';
+import { Run, TerminalScreen } from './run.js';
+import { pageScheduler } from './scheduler.js';
 import { loadProgram } from './program.js';
 import { cp866Encode } from './cp866.js';
 
@@ -74,6 +75,9 @@ terminalScreen.onFlood = (flooding) => {
   if (!flooding) holdLiveRegion();
 };
 const tasks = pageScheduler();
+// A hidden page gives the terminal nothing until it shows again (TerminalScreen.hold).
+terminalScreen.hold(document.hidden);
+document.addEventListener('visibilitychange', () => terminalScreen.hold(document.hidden));
 
 // The run on screen; a run replaced by a new one is stopped, and all it started with it.
 let run = null;

@@ -9,41 +9,7 @@ import { startProgram } from './program.js';
 import { takesKeys, nextRunState } from './run-states.js';
 import { cp866Characters } from './cp866.js';
 import { roomFor } from './typed-arrays.js';
-
-/** The page's clock and tasks. */
-export function pageScheduler() {
-  return {
-    now: () => performance.now(),
-    later: (task, ms = 0) => setTimeout(task, ms),
-    cancel: (id) => clearTimeout(id),
-  };
-}
-
-/** A run's tasks, over the page's scheduler: cancel() cancels every one not yet run. */
-export class RunScheduler {
-  constructor(scheduler) {
-    this.scheduler = scheduler;
-    this.tasks = new Set();
-  }
-
-  now() {
-    return this.scheduler.now();
-  }
-
-  later(task, ms = 0) {
-    const id = this.scheduler.later(() => {
-      this.tasks.delete(id);
-      task();
-    }, ms);
-    this.tasks.add(id);
-    return id;
-  }
-
-  cancel() {
-    for (const id of this.tasks) this.scheduler.cancel(id);
-    this.tasks.clear();
-  }
-}
+import { RunScheduler } from './scheduler.js';
 
 // The longest text given to xterm.js in one write, and the most line feeds in it (see
 // TerminalScreen.write): a new row costs xterm.js far more than a character in a row.
@@ -111,6 +77,7 @@ export class TerminalScreen {
     this.plain = null;  // the run of plain text at the queue's end (see scan())
     this.escape = ground;  // where the text written so far leaves an escape sequence
     this.flooding = false;
+    this.held = false;  // the page is hidden: nothing is given to the terminal (see hold())
     // Called with true when the screen falls far behind what was written, with false once it
     // has caught up.
     this.onFlood = () => {};
@@ -270,9 +237,26 @@ export class TerminalScreen {
     this.plain = null;
     this.put({ columns });
   }
-  /** A promise that resolves once the terminal is at most `limit` characters behind. */
+  /**
+   * While the page is hidden (held), the terminal is given nothing and nobody waits for it: the
+   * texts wait in the queue, trimmed as ever, and the terminal takes them once the page shows
+   * again. xterm.js takes each write in a timeout of its own, which a browser holds to one a
+   * second or rarer in a hidden tab: a long run would wait a second for each part.
+   */
+  hold(held) {
+    this.held = held;
+    if (held) this.release();
+    else this.next();
+  }
+
+  /** Whether the terminal is at most `limit` characters behind, or nobody waits for it. */
+  within(limit) {
+    return this.held || this.behind <= limit;
+  }
+
+  /** A promise that resolves once within(limit). */
   caughtUp(limit) {
-    if (this.behind <= limit) return Promise.resolve();
+    if (this.within(limit)) return Promise.resolve();
     return new Promise((resolve) => this.waiters.push({ limit, resolve }));
   }
 
@@ -287,7 +271,7 @@ export class TerminalScreen {
   }
 
   next() {
-    while (this.queue.length > 0 && !this.writing) {
+    while (this.queue.length > 0 && !this.writing && !this.held) {
       const item = this.queue.shift();
       if (item.reset) {
         this.terminal.reset();
@@ -315,8 +299,8 @@ export class TerminalScreen {
 
   release() {
     this.noteFlood();
-    const ready = this.waiters.filter(({ limit }) => this.behind <= limit);
-    this.waiters = this.waiters.filter(({ limit }) => this.behind > limit);
+    const ready = this.waiters.filter(({ limit }) => this.within(limit));
+    this.waiters = this.waiters.filter(({ limit }) => !this.within(limit));
     for (const { resolve } of ready) resolve();
   }
 }
@@ -472,7 +456,7 @@ export class Run {
       // The program reads on only while the screen is at most screenBehind characters behind:
       // it writes far faster than the terminal shows, and would leave it seconds behind.
       read: (size) => this.screen.caughtUp(screenBehind).then(() => this.input.read(size)),
-      readNow: (size) => (this.screen.behind > screenBehind ? null : this.input.readNow(size)),
+      readNow: (size) => (this.screen.within(screenBehind) ? this.input.readNow(size) : null),
       writeOutput: show,
       writeError: show,
       pauseDue: () => this.input.pauseDue(),

@@ -1019,6 +1019,42 @@ const cases = {
     }));
   },
 
+  async hidden() {
+    // A long link run visible, then the same in a hidden page: browsers hold a hidden tab's
+    // timeouts to one a second or rarer. At most twice the time (and a second, the noise of one
+    // short run), and the screen the same once the page shows again.
+    const link = `?program=palinum&input=${'3%0A'.repeat(100000)}2%0A%0A`;
+    await withBrowser(async (browser) => {
+      const times = [];
+      const screens = [];
+      for (const hidden of [false, true]) {
+        const page = await browser.newPage();
+        await page.setViewport(desk);
+        if (hidden) {
+          await page.hide();
+          if (await page.evaluate(() => document.visibilityState) !== 'hidden') {
+            fail('the page is not hidden');
+          }
+        }
+        const started = Date.now();
+        const url = new URL(pathToFileURL(path.join(pageDir, 'index.html')));
+        url.search = link;
+        await page.goto(url.href);
+        const code = await waitForExit(page);
+        times.push((Date.now() - started) / 1000);
+        if (code !== 0) fail(`exit status ${code}`);
+        if (hidden) await page.show();
+        screens.push(await waitForScreen(page, 'the end of the run',
+          (shown) => shown.endsWith('палиндромов: 3')));
+      }
+      const [visible, hidden] = times;
+      console.log(`${engine} hidden: the run ${visible.toFixed(2)} s visible, ` +
+        `${hidden.toFixed(2)} s hidden`);
+      if (hidden > 2 * visible + 1) fail(`hidden, the run took ${hidden} s, visible ${visible} s`);
+      if (screens[1] !== screens[0]) fail(`the hidden run's screen:\n${screens[1]}`);
+    });
+  },
+
   async accessibility() {
     await withBrowser(async (browser, work) => {
       for (const viewport of [desk, phone]) {

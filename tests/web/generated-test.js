@@ -518,7 +518,7 @@ async function runSequence(seed, realPrograms, verbose) {
       resize: (columns) => { guard('resized the screen'); screen.resize(columns); },
       cursor: (overwrite) => { guard('set the cursor'); screen.cursor(overwrite); },
       caughtUp: (limit) => screen.caughtUp(limit),
-      get behind() { return screen.behind; },
+      within: (limit) => screen.within(limit),
     };
     const ownTasks = {
       now: () => tasks.now(),
