@@ -12,13 +12,11 @@
 // Time comes from the scheduler passed in: { now() in ms, later(task) to run a task soon }.
 // Nothing here touches the page: the same code runs under Node in the tests.
 import { cp866Characters, cp866Encode, cp866EncodeInto, cp866Decode } from './cp866.js';
-import { splitKeys, LineEditor } from './line-editor.js';
+import { splitKeys, LineEditor, emptyLine } from './line-editor.js';
 import { Echo } from './echo.js';
 import { InputQueue } from './input-queue.js';
 import { roomFor } from './typed-arrays.js';
 import { TimeSlices } from './scheduler.js';
-
-const emptyLine = new Uint8Array(0);
 
 // The clock is looked at once every so many characters of a paste: a look costs a browser about as
 // much as a short line's own work (see TimeSlices).
@@ -30,29 +28,30 @@ export class LineInput {
    * scheduler: { now(), later(task) }, the clock and the tasks.
    * width: the terminal's width in columns (resize() gives a new one).
    * waiting(isWaiting): a read starts to wait for a line (true) or gets one (false).
-   * given(): the input given so far (typed()) has changed: a line edited or handed, or the end.
+   * inputChanged(): the input given so far (typed()) has changed: a line edited or handed, or
+   *   the end.
    * mode(overwrite): Insert switched overwriting on or off.
    * trace(kind, value): what the line input takes, in the order taken, for the tests: 'keys' (a
    *   piece of terminal input), 'paste' (a text pasted), 'replay' (a link's input), 'output' (the
    *   program's text), 'resize' (a new width), and 'read' (a read with no line left to read
    *   begins to take what is typed ahead).
    */
-  constructor({ echo, scheduler, width = 80, waiting = () => {}, given = () => {},
+  constructor({ echo, scheduler, width = 80, waiting = () => {}, inputChanged = () => {},
     mode = () => {}, trace }) {
     this.echo = echo;
     this.scheduler = scheduler;
     this.onWaiting = waiting;
-    this.onGiven = given;
+    this.onInputChanged = inputChanged;
     this.onMode = mode;
     this.trace = trace ?? (() => {});
     this.editor = new LineEditor();
-    this.screen = new Echo(cp866Characters, width);
+    this.lineEcho = new Echo(cp866Characters, width);  // what the screen shows of the line
     this.input = new InputQueue();
     this.pending = null;  // a read that waits: its size and its promise's resolve
     // Keys (split) and pastes typed ahead and not yet taken, each with where its rest starts.
     this.queue = [];
     this.resuming = false;  // the rest of a long line is taken in a later task (see takeLine)
-    this.shown = '';  // echo collected while keys are taken, shown once a line is
+    this.echoed = '';  // echo collected while keys are taken, shown once a line is
     this.encoded = new Uint8Array(256);  // a pasted line in CP 866, as pastePart() encodes it
     this.slices = new TimeSlices(scheduler);  // the program's time between two tasks (see serve)
     this.stopped = false;
@@ -175,18 +174,18 @@ export class LineInput {
     if (!edit) return;
     const { editor } = this;
     if (edit.moved) {
-      this.shown += this.screen.moveTo(this.screen.places[editor.cursor]);
+      this.echoed += this.lineEcho.moveTo(this.lineEcho.place(editor.cursor));
     } else if (edit.from !== undefined) {
-      this.shown += this.screen.edited(editor.line, edit.from, editor.cursor);
-      this.onGiven();
+      this.echoed += this.lineEcho.edited(editor.line, edit.from, editor.cursor);
+      this.onInputChanged();
     } else if (edit.handed) {
-      this.shown += this.screen.handed(edit.handed);
+      this.echoed += this.lineEcho.handed(edit.handed);
       this.input.hand(edit.handed);
-      this.onGiven();
+      this.onInputChanged();
     } else if (edit.ended) {
-      this.shown += this.screen.ended(edit.ended);
+      this.echoed += this.lineEcho.ended(edit.ended);
       this.input.end();
-      this.onGiven();
+      this.onInputChanged();
     } else if (edit.mode) {
       this.onMode(editor.overwrite);
     }
@@ -201,7 +200,7 @@ export class LineInput {
     this.trace('output', shown);
     // Most of the program's text comes with no line being edited: no view of it is made then.
     const { editor } = this;
-    return this.screen.output(shown, editor.length > 0 ? editor.line : emptyLine, editor.cursor);
+    return this.lineEcho.output(shown, editor.length > 0 ? editor.line : emptyLine, editor.cursor);
   }
 
   /** The same as one text: the program's text with the echoes around it. */
@@ -216,8 +215,8 @@ export class LineInput {
    */
   resize(width) {
     this.trace('resize', width);
-    if (this.stopped) return this.screen.resize(width, [], 0);
-    return this.screen.resize(width, this.editor.line, this.editor.cursor);
+    if (this.stopped) return this.lineEcho.resize(width, [], 0);
+    return this.lineEcho.resize(width, this.editor.line, this.editor.cursor);
   }
 
   /**
@@ -245,8 +244,8 @@ export class LineInput {
   }
 
   flush() {
-    if (this.shown) this.echo(this.shown);
-    this.shown = '';
+    if (this.echoed) this.echo(this.echoed);
+    this.echoed = '';
   }
 
   /** The program's read: a promise of at most `size` bytes, up to one line; none at the end. */
@@ -328,11 +327,11 @@ export class LineInput {
    */
   stop() {
     this.stopped = true;
-    this.screen.freeze();
+    this.lineEcho.freeze();
     // What the program did not read of a link's input stays in the link, as it was given.
     const replay = this.replayLeft();
     this.queue = replay ? [replay] : [];
     this.pending = null;
-    this.shown = '';
+    this.echoed = '';
   }
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env node
 // SPDX-License-Identifier: MIT
-// web/terminal-screen.js's TerminalScreen over a terminal that takes each write later, when the test says, as
-// xterm.js does: a long text reaches it in parts, one at a time and in order; how far it is behind
-// is known, and a wait for it to catch up ends when it has; a reset drops the texts not yet given
-// to it, never one it was given, and a new width waits for the parts before it. Then, by generation
+// web/terminal-screen.js's TerminalScreen over a terminal that takes each write later, when the
+// test says, as xterm.js does: a long text reaches it in parts, one at a time and in order; how
+// far it is behind is known, and a wait for it to catch up ends when it has; a reset drops the
+// texts not yet given to it, never one it was given, and a new width waits for the parts before
+// it. Then, by generation
 // against xterm.js's headless terminal: whatever is written, the rows that the screen leaves out
 // (those that would scroll out of the scrollback unseen) change nothing of the screen, its
 // scrollback or its cursor, and leaving them out happens when it can.
