@@ -4,7 +4,7 @@
 // own, whose clock moves as it is read.
 
 // How long after a frame the page's next task waits for the next one (see pageScheduler).
-const frameDue = 16;
+const frameDue = 10;
 
 /**
  * The page's clock and tasks: { now() in ms, later(task, ms) giving a handle, cancel(handle) }.
@@ -18,7 +18,7 @@ export function pageScheduler() {
   let sent = 0;
   channel.port1.onmessage = ({ data }) => {
     if (!due.has(data)) return;
-    if (!document.hidden && performance.now() - frames.last >= frameDue) {
+    if (frameIsDue()) {
       frames.waiting.push(data);
       askFrame();
       return;
@@ -47,10 +47,15 @@ export function pageScheduler() {
     frames.asked = true;
     requestAnimationFrame(frame);
   };
-  const post = (number) => {
-    // The first task after a time with none: a frame came at most one ago.
+  const frameIsDue = () => !document.hidden && performance.now() - frames.last >= frameDue;
+  // The frames looked at while tasks come; the first task after a time with none: a frame came
+  // at most one ago.
+  const watchFrames = () => {
     if (!frames.asked) frames.last = performance.now();
     askFrame();
+  };
+  const post = (number) => {
+    watchFrames();
     send(number);
   };
   document.addEventListener('visibilitychange', () => {
@@ -71,6 +76,11 @@ export function pageScheduler() {
     cancel(handle) {
       if (handle.timeout !== undefined) clearTimeout(handle.timeout);
       else due.delete(handle.message);
+    },
+    /** Whether a frame is due: a task for now would wait for it. */
+    frameDue() {
+      watchFrames();
+      return frameIsDue();
     },
   };
 }
