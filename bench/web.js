@@ -226,12 +226,15 @@ async function floorWrite(page, which, last) {
     characters: floor.characters };
 }
 
-// WebKit under classic WebDriver runs nothing before the page's own scripts: there the watch
-// starts at the load event, and an end before it counts as seen then.
 const megabyteInput = `1%0A${'7'.repeat(1000000)}%0A%0A`;
 // palinum's menu answered 200,000 times, then its random array: a long run of short lines, in a
 // page shown and in a hidden one (as a tab behind another, browsers.js's hide()) in turn.
 const menuInput = `${'3%0A'.repeat(200000)}2%0A%0A`;
+
+// palinum run by a link of `input`, in a page hidden before the navigation if `hidden`: the times
+// from the navigation's start to the program's end and from the document's arrival, and the
+// longest time without a frame. WebKit under classic WebDriver runs nothing before the page's own
+// scripts: there the watch starts at the load event, and an end before it counts as seen then.
 
 async function link(browser, url, engine, input = megabyteInput, hidden = false) {
   const page = await browser.newPage();
