@@ -3,8 +3,10 @@
 // between two tasks. No DOM but the page's scheduler's: the tests give a run a scheduler of their
 // own, whose clock moves as it is read.
 
-// How long after a frame the page's next task waits for the next one (see pageScheduler).
+// How long after a frame the page's next task waits for the next one, and how long without one
+// the browser draws none and a task waits no more (see pageScheduler).
 const frameDue = 10;
+const frameLate = 100;
 
 /**
  * The page's clock and tasks: { now() in ms, later(task, ms) giving a handle, cancel(handle) }.
@@ -19,8 +21,7 @@ export function pageScheduler() {
   channel.port1.onmessage = ({ data }) => {
     if (!due.has(data)) return;
     if (frameIsDue()) {
-      frames.waiting.push(data);
-      askFrame();
+      wait(data);
       return;
     }
     const task = due.get(data);
@@ -37,9 +38,7 @@ export function pageScheduler() {
     frames.asked = frames.busy;
     frames.busy = false;
     if (frames.asked) requestAnimationFrame(frame);
-    const waiting = frames.waiting;
-    frames.waiting = [];
-    waiting.forEach(send);
+    release();
   };
   const askFrame = () => {
     frames.busy = true;
@@ -47,7 +46,22 @@ export function pageScheduler() {
     frames.asked = true;
     requestAnimationFrame(frame);
   };
-  const frameIsDue = () => !document.hidden && performance.now() - frames.last >= frameDue;
+  // No frame for frameLate: the browser draws none (a page it does not show, though not hidden),
+  // and no task waits for one.
+  const frameIsDue = () => {
+    const since = performance.now() - frames.last;
+    return !document.hidden && since >= frameDue && since < frameLate;
+  };
+  const release = () => {
+    const waiting = frames.waiting;
+    frames.waiting = [];
+    waiting.forEach(send);
+  };
+  const wait = (number) => {
+    if (frames.waiting.length === 0) setTimeout(release, frameLate);
+    frames.waiting.push(number);
+    askFrame();
+  };
   // The frames looked at while tasks come; the first task after a time with none: a frame came
   // at most one ago.
   const watchFrames = () => {
@@ -59,10 +73,7 @@ export function pageScheduler() {
     send(number);
   };
   document.addEventListener('visibilitychange', () => {
-    if (!document.hidden) return;
-    const waiting = frames.waiting;
-    frames.waiting = [];
-    waiting.forEach(send);
+    if (document.hidden) release();
   });
   return {
     now: () => performance.now(),
