@@ -4,14 +4,17 @@
 // oddfirst session pasted at once, to its last line on the screen; a 1 MB link (palinum, `1` and
 // a million 7s), to the program's end, from the navigation's start and from the document's arrival
 // (the browser's own time over the address left out); and, for the last two, the longest time
-// between two frames the page drew, which is the longest a key waited for the page as well; a long
-// link run (palinum's menu answered 200,000 times) in a page shown and in a hidden one; in
-// Chromium, also how long the same 1 MB link leaves a page of one short script before the script
-// runs and before its first frame, the browser's own share, and before the script runs when it is
-// a file of its own. Each is measured `--runs` times (3 unless said), a fresh page each time, and
-// given as the median and the range. Figures only: nothing passes or fails.
+// between two frames the page drew, which is the longest a key waited for the page as well; the
+// paste beside xterm.js's own write of the same screen text in one call (a terminal of the page's
+// size in the same page); a long link run (palinum's menu answered 200,000 times) in a page shown
+// and in a hidden one; in Chromium, also how long the same 1 MB link leaves a page of one short
+// script before the script runs and before its first frame, the browser's own share, and before
+// the script runs when it is a file of its own. Each is measured `--runs` times (3 unless said), a
+// fresh page each time, and given as the median and the range, and the ratios each of one run's
+// figures side by side. Figures only: nothing passes or fails.
 //
-//   node bench/web.js <page dir> [--runs=N] [chromium] [firefox] [webkit]
+//   node bench/web.js <page dir> [--runs=N] [--only=prompt,paste,link,hidden] [chromium] [firefox]
+//     [webkit]
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -25,6 +28,9 @@ const args = process.argv.slice(2);
 const pageDir = args[0];
 const runs = Number(args.find((arg) => arg.startsWith('--runs='))?.slice(7) ?? 3);
 const chosen = args.slice(1).filter((arg) => !arg.startsWith('--'));
+// --only=prompt,paste,link,hidden: those figures alone.
+const only = args.find((arg) => arg.startsWith('--only='))?.slice(7).split(',');
+const wanted = (name) => !only || only.includes(name);
 const navigations = 10;
 const patience = 120000;
 
@@ -139,6 +145,24 @@ async function paste(browser, url) {
   await page.goto(`${url}?program=oddfirst`);
   await whenShown(page, 'Выбор:');
   await page.evaluate(watch);
+  // The text of the paste's screen, as the run wrote it and as xterm.js was given it (the rows
+  // that would scroll out unseen left out): the floors below write the same in one call.
+  await page.evaluate(() => {
+    const { terminal, terminalScreen } = window.pageParts;
+    const written = [];
+    const given = [];
+    window.benchTexts = { written, given };
+    const write = terminalScreen.write.bind(terminalScreen);
+    terminalScreen.write = (text) => {
+      written.push(text);
+      write(text);
+    };
+    const give = terminal.write.bind(terminal);
+    terminal.write = (text, done) => {
+      given.push(text);
+      give(text, done);
+    };
+  });
   const pasted = await page.evaluate((text) => {
     const area = document.querySelector('.xterm-helper-textarea');
     const data = new DataTransfer();
@@ -153,18 +177,70 @@ async function paste(browser, url) {
     area.dispatchEvent(event);
     return start;
   }, matrixInput());
-  const shown = await whenShown(page, lastMatrixLine().slice(-60));
+  const last = lastMatrixLine().slice(-60);
+  const shown = await whenShown(page, last);
   const frames = await page.evaluate(() => window.bench.frames);
+  const whole = await floorWrite(page, 'written', last);
+  const given = await floorWrite(page, 'given', last);
   await page.close();
-  return { time: shown - pasted, pause: longestPause(frames, pasted, shown) };
+  return { time: shown - pasted, pause: longestPause(frames, pasted, shown), whole, given };
 }
 
-// WebKit under classic WebDriver runs nothing before the page's own scripts: there the watch
-// starts at the load event, and an end before it counts as seen then.
-async function link(browser, url, engine) {
+/**
+ * xterm.js's own write of the paste's screen text (window.benchTexts[which]) in one call, in the
+ * same page: a terminal of the page's size and scrollback, xterm.js's other options its own (no
+ * screen reader mode), over the page's; the time from the call to `last` on its rows, and the
+ * longest time without a frame between.
+ */
+async function floorWrite(page, which, last) {
+  const floor = await page.evaluate((key, wanted) => new Promise((resolve) => {
+    const { terminal } = window.pageParts;
+    const text = window.benchTexts[key].join('');
+    const box = document.createElement('div');
+    box.style.cssText = 'position: fixed; left: 0; top: 0; z-index: 10; background: black';
+    document.body.append(box);
+    const copy = new terminal.constructor({ rows: terminal.rows, cols: terminal.cols,
+      scrollback: terminal.options.scrollback, fontFamily: terminal.options.fontFamily });
+    copy.open(box);
+    const rows = box.querySelector('.xterm-rows');
+    const frames = [];
+    let drawing = true;
+    const frame = () => {
+      frames.push(performance.now());
+      if (drawing) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    const start = performance.now();
+    new MutationObserver((_, observer) => {
+      if (!rows.textContent.includes(wanted)) return;
+      const end = performance.now();
+      observer.disconnect();
+      drawing = false;
+      copy.dispose();
+      box.remove();
+      resolve({ start, end, frames, characters: text.length });
+    }).observe(rows, { childList: true, subtree: true, characterData: true });
+    copy.write(text);
+  }), which, last);
+  return { time: floor.end - floor.start, pause: longestPause(floor.frames, floor.start, floor.end),
+    characters: floor.characters };
+}
+
+const megabyteInput = `1%0A${'7'.repeat(1000000)}%0A%0A`;
+// palinum's menu answered 200,000 times, then its random array: a long run of short lines, in a
+// page shown and in a hidden one (as a tab behind another, browsers.js's hide()) in turn.
+const menuInput = `${'3%0A'.repeat(200000)}2%0A%0A`;
+
+// palinum run by a link of `input`, in a page hidden before the navigation if `hidden`: the times
+// from the navigation's start to the program's end and from the document's arrival, and the
+// longest time without a frame. WebKit under classic WebDriver runs nothing before the page's own
+// scripts: there the watch starts at the load event, and an end before it counts as seen then.
+
+async function link(browser, url, engine, input = megabyteInput, hidden = false) {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(watch);
-  const going = page.goto(`${url}?program=palinum&input=1%0A${'7'.repeat(1000000)}%0A%0A`)
+  if (hidden) await page.hide();
+  const going = page.goto(`${url}?program=palinum&input=${input}`)
     .catch(() => {});  // what matters is the page, not how long the driver takes over the address
   if (engine === 'webkit') await going;
   const seen = await until('the end of the run of a 1 MB link', () => page.evaluate(() => {
@@ -176,24 +252,10 @@ async function link(browser, url, engine) {
     return { ...bench, end: bench.end ?? bench.watchedFrom, arrived };
   }));
   await going;
+  if (hidden) await page.show();
   await page.close();
   return { time: seen.end, fromPage: seen.end - seen.arrived,
     pause: longestPause(seen.frames, seen.watchedFrom, seen.end) };
-}
-
-// palinum's menu answered 200,000 times by a link, then its random array: from the navigation to
-// the program's end (the status line's exit status, looked at every 50 ms), in a page shown or
-// hidden (as a tab behind another, browsers.js's hide()) before the navigation.
-async function menuRun(browser, url, hidden) {
-  const page = await browser.newPage();
-  if (hidden) await page.hide();
-  const started = Date.now();
-  await page.goto(`${url}?program=palinum&input=${'3%0A'.repeat(200000)}2%0A%0A`);
-  const ended = await until('the end of the menu run', () => page.evaluate(() =>
-    (document.getElementById('status').dataset.exitStatus === undefined ? null : true)));
-  const time = ended && Date.now() - started;
-  await page.close();
-  return time;
 }
 
 // Chromium with a driver attached sends the driver every event of a page, the megabyte of its
@@ -283,34 +345,54 @@ async function undriven(dir, page, files = {}) {
 }
 
 async function measure(engine, url) {
-  const figures = { prompt: [], paste: [], pastePause: [], link: [], linkPage: [], linkPause: [],
-    floorScript: [], floorFrame: [], fileFloorScript: [], shownRun: [], hiddenRun: [] };
+  const figures = { prompt: [], paste: [], pastePause: [], pasteFloor: [], pasteRatio: [],
+    floorPause: [], pasteGiven: [], givenRatio: [], link: [], linkPage: [], linkPause: [],
+    floorScript: [], floorFrame: [], fileFloorScript: [], linkRatio: [], visible: [], hidden: [],
+    hiddenRatio: [] };
   let version = '';
+  let characters = [];
   const loads = [load()];
   await withEngine(engine, async (browser) => {
     version = await browser.version();
     for (let run = 0; run < runs; run += 1) {
-      figures.prompt.push(await firstPrompts(browser, url));
-      const pasted = await paste(browser, url);
-      figures.paste.push(pasted.time);
-      figures.pastePause.push(pasted.pause);
-      const linked = engine === 'chromium' ? await undrivenLink(url) :
-        await link(browser, url, engine);
-      figures.link.push(linked.time);
-      figures.linkPage.push(linked.fromPage);
-      figures.linkPause.push(linked.pause);
-      figures.shownRun.push(await menuRun(browser, url, false));
-      figures.hiddenRun.push(await menuRun(browser, url, true));
-      if (engine === 'chromium') {
-        const floor = await undrivenFloor();
-        figures.floorScript.push(floor.script);
-        figures.floorFrame.push(floor.frame);
-        figures.fileFloorScript.push((await undrivenFloor(true)).script);
+      if (wanted('prompt')) figures.prompt.push(await firstPrompts(browser, url));
+      if (wanted('paste')) {
+        const pasted = await paste(browser, url);
+        figures.paste.push(pasted.time);
+        figures.pastePause.push(pasted.pause);
+        figures.pasteFloor.push(pasted.whole.time);
+        figures.pasteRatio.push(pasted.time / pasted.whole.time);
+        figures.floorPause.push(pasted.whole.pause);
+        figures.pasteGiven.push(pasted.given.time);
+        figures.givenRatio.push(pasted.time / pasted.given.time);
+        characters = [pasted.whole.characters, pasted.given.characters];
+      }
+      if (wanted('link')) {
+        const linked = engine === 'chromium' ? await undrivenLink(url) :
+          await link(browser, url, engine);
+        figures.link.push(linked.time);
+        figures.linkPage.push(linked.fromPage);
+        figures.linkPause.push(linked.pause);
+        if (engine === 'chromium') {
+          const floor = await undrivenFloor();
+          figures.floorScript.push(floor.script);
+          figures.floorFrame.push(floor.frame);
+          const fileFloor = (await undrivenFloor(true)).script;
+          figures.fileFloorScript.push(fileFloor);
+          figures.linkRatio.push(linked.time / fileFloor);
+        }
+      }
+      if (wanted('hidden')) {
+        const visible = await link(browser, url, engine, menuInput);
+        const hidden = await link(browser, url, engine, menuInput, true);
+        figures.visible.push(visible.time);
+        figures.hidden.push(hidden.time);
+        figures.hiddenRatio.push(hidden.time / visible.time);
       }
       loads.push(load());
     }
   });
-  return { figures, version, loads };
+  return { figures, version, loads, characters };
 }
 
 function table(page, results) {
@@ -331,27 +413,39 @@ function table(page, results) {
   const figure = (name, key, unit, limit) => rows.push([name, ...names.map((engine) =>
     (results[engine].figures[key].length ? spread(results[engine].figures[key], unit) : '')),
   limit]);
+  const ratio = (value) => `${value.toFixed(2)}x`;
   figure(`navigation to the first prompt on the screen (median of ${navigations})`, 'prompt', ms,
-    '200 ms');
+    '100 ms');
   figure('oddfirst 255 x 255 typed, pasted at once: to the last line on the screen', 'paste', s,
-    '0.5 s Chromium, 1 s others');
-  figure('the same: the longest time without a frame', 'pastePause', ms, '100 ms');
-  figure('1 MB link: from the navigation to the program\'s end', 'link', s, '1.5 s');
-  figure('the same, from the document\'s arrival', 'linkPage', s, '');
-  figure('the same: the longest time without a frame', 'linkPause', ms, '100 ms');
-  figure('palinum\'s menu answered 200,000 times by a link: to the program\'s end', 'shownRun', s,
     '');
-  figure('the same in a hidden page', 'hiddenRun', s, '2 x the shown');
+  figure('xterm.js given the paste\'s whole screen text in one write: to the same line', 'pasteFloor',
+    s, '');
+  figure('the paste, as a ratio of that', 'pasteRatio', ratio, '1.5x');
+  figure('xterm.js given in one write the text the page gave it: to the same line', 'pasteGiven', s,
+    '');
+  figure('the paste, as a ratio of that', 'givenRatio', ratio, '');
+  figure('the paste: the longest time without a frame', 'pastePause', ms, '50 ms');
+  figure('xterm.js\'s one write of the whole text: the same', 'floorPause', ms, '');
+  figure('1 MB link: from the navigation to the program\'s end', 'link', s, '');
+  figure('the same, from the document\'s arrival', 'linkPage', s, '');
+  figure('the same: the longest time without a frame', 'linkPause', ms, '50 ms');
   figure('1 MB link to a page of one script: from the navigation to the script', 'floorScript', s,
     '');
   figure('the same: to its first frame', 'floorFrame', s, '');
   figure('1 MB link to a page of one script in a file of its own: to the script', 'fileFloorScript',
     s, '');
+  figure('the 1 MB link, as a ratio of that', 'linkRatio', ratio, '1.5x');
+  figure('palinum\'s menu answered 200,000 times by a link: to the program\'s end, shown',
+    'visible', s, '');
+  figure('the same in a hidden page', 'hidden', s, '');
+  figure('hidden, as a ratio of visible', 'hiddenRatio', ratio, '2x');
   const lines = rows.map((row) => `| ${row.join(' | ')} |`);
   lines.push('', `Median (range) of ${runs} runs; node ${process.version}.`);
   for (const engine of names) {
-    const { version, loads } = results[engine];
-    lines.push(`${engine}: ${version}; load average ${loads.join(', ')} before and after each run.`);
+    const { version, loads, characters } = results[engine];
+    lines.push(`${engine}: ${version}; load average ${loads.join(', ')} before and after each run` +
+      (characters.length ? `; the paste's screen text ${characters[0].toLocaleString('en')} ` +
+        `characters, ${characters[1].toLocaleString('en')} of them given to xterm.js.` : '.'));
   }
   return lines.join('\n');
 }
@@ -359,7 +453,8 @@ function table(page, results) {
 async function main() {
   const unknown = chosen.filter((engine) => !engines.includes(engine));
   if (!pageDir || unknown.length || !(runs > 0)) {
-    console.error('usage: bench/web.js <page dir> [--runs=N] [chromium] [firefox] [webkit]');
+    console.error('usage: bench/web.js <page dir> [--runs=N] [--only=prompt,paste,link,hidden] ' +
+      '[chromium] [firefox] [webkit]');
     process.exitCode = 2;
     return;
   }

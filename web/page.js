@@ -81,6 +81,7 @@ terminalScreen.onFlood = (flooding) => {
   if (!flooding) holdLiveRegion();
 };
 const tasks = pageScheduler();
+terminalScreen.pace = (next) => (tasks.frameDue() ? tasks.later(next) : next());
 // A hidden page gives the terminal nothing until it shows again (TerminalScreen.hold).
 terminalScreen.hold(document.hidden);
 document.addEventListener('visibilitychange', () => terminalScreen.hold(document.hidden));

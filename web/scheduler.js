@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The page's clock and tasks, a run's tasks over them, and the slices of time a program runs for
-// between two tasks. No DOM: the tests give a run a scheduler of their own, whose clock moves as
-// it is read.
+// between two tasks. No DOM but the page's scheduler's: the tests give a run a scheduler of their
+// own, whose clock moves as it is read.
+
+// How long after a frame the page's next task waits for the next one, and how long without one
+// the browser draws none and a task waits no more (see pageScheduler).
+const frameDue = 10;
+const frameLate = 100;
 
 /**
  * The page's clock and tasks: { now() in ms, later(task, ms) giving a handle, cancel(handle) }.
@@ -14,23 +19,79 @@ export function pageScheduler() {
   const due = new Map();  // the tasks for now, by their message's number, in order
   let sent = 0;
   channel.port1.onmessage = ({ data }) => {
+    if (!due.has(data)) return;
+    if (frameIsDue()) {
+      wait(data);
+      return;
+    }
     const task = due.get(data);
-    if (!task) return;
     due.delete(data);
     task();
   };
+  // A browser gives the page's messages and xterm.js's timeouts their turns before it draws: a
+  // long run drew a frame only every 50 to 90 ms. Once a frame is due, the tasks for now wait for
+  // it (not while the page is hidden, where no frame comes).
+  const frames = { last: 0, asked: false, waiting: [], busy: false };
+  const send = (number) => channel.port2.postMessage(number);
+  const frame = () => {
+    frames.last = performance.now();
+    frames.asked = frames.busy;
+    frames.busy = false;
+    if (frames.asked) requestAnimationFrame(frame);
+    release();
+  };
+  const askFrame = () => {
+    frames.busy = true;
+    if (frames.asked) return;
+    frames.asked = true;
+    requestAnimationFrame(frame);
+  };
+  // No frame for frameLate: the browser draws none (a page it does not show, though not hidden),
+  // and no task waits for one.
+  const frameIsDue = () => {
+    const since = performance.now() - frames.last;
+    return !document.hidden && since >= frameDue && since < frameLate;
+  };
+  const release = () => {
+    const waiting = frames.waiting;
+    frames.waiting = [];
+    waiting.forEach(send);
+  };
+  const wait = (number) => {
+    if (frames.waiting.length === 0) setTimeout(release, frameLate);
+    frames.waiting.push(number);
+    askFrame();
+  };
+  // The frames looked at while tasks come; the first task after a time with none: a frame came
+  // at most one ago.
+  const watchFrames = () => {
+    if (!frames.asked) frames.last = performance.now();
+    askFrame();
+  };
+  const post = (number) => {
+    watchFrames();
+    send(number);
+  };
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) release();
+  });
   return {
     now: () => performance.now(),
     later(task, ms = 0) {
       if (ms > 0) return { timeout: setTimeout(task, ms) };
       sent += 1;
       due.set(sent, task);
-      channel.port2.postMessage(sent);
+      post(sent);
       return { message: sent };
     },
     cancel(handle) {
       if (handle.timeout !== undefined) clearTimeout(handle.timeout);
       else due.delete(handle.message);
+    },
+    /** Whether a frame is due: a task for now would wait for it. */
+    frameDue() {
+      watchFrames();
+      return frameIsDue();
     },
   };
 }
@@ -63,7 +124,7 @@ export class RunScheduler {
 
 // How long the program runs on reads answered at once, or on writes, before it waits for the next
 // task, so that the screen shows what it has done and the page answers its user.
-const sliceLength = 40;
+const sliceLength = 20;
 // The clock is looked at once every so many reads answered at once: a look costs a browser about
 // as much as a short line's own work, and a pasted matrix makes 65,000 of them. A pause comes so
 // much later than its time, a fraction of a millisecond.
@@ -114,11 +175,5 @@ export class TimeSlices {
         resolve();
       });
     });
-  }
-
-  /** A function that tells whether `ms` have gone by since now (a paste's part of a task). */
-  deadline(ms) {
-    const until = this.scheduler.now() + ms;
-    return () => this.scheduler.now() > until;
   }
 }

@@ -41,6 +41,9 @@ export class TerminalScreen {
     // Called with true when the screen falls far behind what was written, with false once it
     // has caught up.
     this.onFlood = () => {};
+    // Called with the next part's write once the terminal has taken a part: the page's waits for
+    // the next frame when one is due, as xterm.js takes part after part in timeouts of its own.
+    this.pace = (next) => next();
   }
 
   /**
@@ -188,7 +191,7 @@ export class TerminalScreen {
           this.writing = false;
           this.behind -= item.text.length;
           this.release();
-          this.next();
+          this.pace(() => this.next());
         });
       }
     }

@@ -18,6 +18,9 @@
 //                      the README's screenshot when one is named.
 //   replay.<program>   the README's session of the program opened as a link of its answers: the
 //                      terminal shows the README's text, each answer after its question.
+//   paste              each README session's answers pasted at once at the program's first
+//                      question: the terminal shows the README's text, each answer after its
+//                      question, as typed (the answers are echoed as the program reads them).
 //   failure            types the answers of a golden case that ends in the failure report, each
 //                      after a slip taken back with Backspace; the report is on the screen, the
 //                      exit status 1, and the downloads of standard output and error are the
@@ -501,14 +504,25 @@ const cases = {
     });
   },
 
+  async paste() {
+    await withBrowser(async (browser, work) => {
+      for (const program of programs) {
+        const { shown, answers: session } = readSession(program);
+        const page = await openPage(browser, work, `?program=${program}`);
+        await waitForScreen(page, session[0].question);
+        await paste(page, session.map(({ answer }) => `${answer}\n`).join(''));
+        await waitForScreen(page, shown);
+        await endSession(page);
+      }
+    });
+  },
+
   async failure() {
     const goldenCase = 'palinum/not_a_number_in_entry';
     await withBrowser(async (browser, work) => {
       const page = await openPage(browser, work, '?program=palinum');
       for (const answer of answers(goldenCase)) {
-        // Each answer after its question, as a person types it: typed ahead, the answers would
-        // all echo before the menu, and the report's line would wrap where the check expects it
-        // whole.
+        // Each answer after its question, as a person types it, with a slip taken back first.
         await waitForState(page, 'waiting');
         await page.keyboard.type('q');
         await page.keyboard.press('Backspace');

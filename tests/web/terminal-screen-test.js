@@ -113,6 +113,31 @@ test('a reset while a part is with the terminal', async () => {
     expect('a reset: behind at the end, and the wait', [screen.behind, waited], [0, true]);
 });
 
+// Paced: after a part is taken the next waits until the page lets it (the next frame), unless a
+// new text comes first; either way each part once and in order, and a late go() gives nothing.
+test('paced: the next part when the page lets it', async () => {
+  const terminal = laterTerminal();
+  const screen = new TerminalScreen(terminal);
+  const paced = [];
+  screen.pace = (next) => paced.push(next);
+  screen.write('p'.repeat(40000));
+  terminal.take();
+  expect('paced: nothing more given before the page lets it', [terminal.calls, paced.length],
+    [['write 16384 p'], 1]);
+  paced.shift()();
+  expect('paced: the next part once let', terminal.calls, ['write 16384 p', 'write 16384 p']);
+  terminal.take();
+  screen.write('q');
+  expect('paced: a new text gives the next part at once', terminal.calls,
+    ['write 16384 p', 'write 16384 p', 'write 7232 p']);
+  paced.shift()();
+  expect('paced: a late go() gives nothing more', terminal.calls.length, 3);
+  while (terminal.take() || paced.length) paced.splice(0).forEach((next) => next());
+  expect('paced: all of it in order', terminal.calls,
+    ['write 16384 p', 'write 16384 p', 'write 7232 p', 'write 1 q']);
+  expect('paced: behind at the end', screen.behind, 0);
+});
+
 test('a hidden page: nothing given, nobody waits, all of it once shown', async () => {
   const terminal = laterTerminal();
   const screen = new TerminalScreen(terminal);
