@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// The mutation run of the page's scripts: each mutant (a small change to one of web/*.js) in a copy
+// of the source of its own (.stryker-tmp/), the page's Node tests run over it by
+// tests/web/node-tests.js, which stops at the first that fails. Run by hand, with the web build
+// made first (doc/testing.md):
+//
+//   npx stryker run        (the build in build/web; another: WEB_BUILD=<dir> npx stryker run)
+//
+// The report: reports/mutation/mutation.html and mutation.json.
+import path from 'node:path';
+import process from 'node:process';
+
+// The copies run the tests against this build, named as seen from here.
+process.env.WEB_BUILD = path.resolve(process.env.WEB_BUILD ?? 'build/web');
+
+export default {
+  testRunner: 'command',
+  commandRunner: { command: 'node tests/web/node-tests.js' },
+  mutate: ['web/*.js'],
+  // The copies need the sources and the tests, not the builds or the git history; node_modules is
+  // linked, not copied.
+  ignorePatterns: ['/build', '/.work', '/reports', '/bench', '/packaging'],
+  coverageAnalysis: 'off',
+  concurrency: 4,
+  // A run of the tests takes about 17 s; a mutant that makes one loop for ever is stopped after
+  // that and half as long again, and counted as timed out.
+  timeoutMS: 20000,
+  timeoutFactor: 1.5,
+  reporters: ['clear-text', 'progress', 'html', 'json'],
+  htmlReporter: { fileName: 'reports/mutation/mutation.html' },
+  jsonReporter: { fileName: 'reports/mutation/mutation.json' },
+  tempDirName: '.stryker-tmp',
+  cleanTempDir: 'always',
+};

@@ -1,0 +1,131 @@
+#!/usr/bin/env node
+// SPDX-License-Identifier: MIT
+// The page's tests that run under Node, as the web build registers them with CTest (every test
+// labelled web but the browsers' and ESLint's), run from another copy of the source: the folder
+// this script is run in, whose web/ and tests/ take the place of the build's source. Made for the
+// mutation run (stryker.config.json), which runs it in each of its copies of the source with one
+// changed web/*.js; it stops at the first test that fails, and exits 1.
+//
+//   WEB_BUILD=<web build dir> node tests/web/node-tests.js [--list]
+//
+// The build's own files (the programs, programs.js) are the build's; what a golden run writes goes
+// into .work/ here, not into the build, so that copies run side by side. web.generated runs its
+// fixed seed's sequences alone (no fresh seed), so that a run gives the same answer each time.
+// Given a mutant (__STRYKER_ACTIVE_MUTANT__, the mutation run's), it runs only the tests whose
+// scripts load the web/*.js file that holds it, by their require()s, imports and the web/ files
+// they name: a test that never loads a file cannot fail by a change to it.
+// --list prints the tests, their commands and the web/ files each loads, and runs none.
+'use strict';
+const { execFileSync, spawn } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+
+const buildDir = process.env.WEB_BUILD && path.resolve(process.env.WEB_BUILD);
+if (!buildDir) {
+  console.error('usage: WEB_BUILD=<web build dir> node tests/web/node-tests.js [--list]');
+  process.exit(2);
+}
+const here = process.cwd();
+const cache = fs.readFileSync(path.join(buildDir, 'CMakeCache.txt'), 'utf8');
+const sourceDir = /^CMAKE_HOME_DIRECTORY:INTERNAL=(.*)$/m.exec(cache)[1];
+const work = path.join(here, '.work');
+
+const listed = JSON.parse(execFileSync('ctest', ['--test-dir', buildDir, '--show-only=json-v1',
+  '-L', '^web$', '-E', '^web\\.(browser\\.|lint$)'], { encoding: 'utf8', maxBuffer: 1 << 26 }));
+
+/** A path of the build's source as this copy's; the build's own paths stay, but a run's folder. */
+function moved(text) {
+  return text.replaceAll(`-DWORK=${buildDir}/`, `-DWORK=${work}/`)
+    .replace(new RegExp(`${sourceDir.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}/(?!build/)`, 'g'),
+      `${here}/`);
+}
+
+const tests = listed.tests.filter((test) => test.command).map((test) => {
+  const property = (name) => test.properties?.find((p) => p.name === name)?.value;
+  let command = test.command.map(moved);
+  if (test.name === 'web.generated') command = command.filter((arg) => !/^--fresh=/.test(arg));
+  const disabled = property('DISABLED') === true;
+  return { name: test.name, command, cwd: property('WORKING_DIRECTORY') ?? buildDir, disabled };
+}).filter((test) => !test.disabled);
+
+/** The web/*.js files that a script of ours loads, and those that they load in turn. */
+const loads = new Map();
+function loaded(file) {
+  if (loads.has(file)) return loads.get(file);
+  const files = new Set();
+  loads.set(file, files);
+  if (!fs.existsSync(file)) return files;
+  const text = fs.readFileSync(file, 'utf8');
+  const named = [...text.matchAll(/['"`/]((?:\.\.?\/)*(?:web\/)?[\w-]+\.js)['"`]/g)]
+    .map(([, name]) => name);
+  for (const name of named) {
+    const candidates = [path.resolve(path.dirname(file), name), path.join(here, name)];
+    for (const candidate of candidates) {
+      if (candidate === file || !fs.existsSync(candidate)) continue;
+      if (path.dirname(candidate) === path.join(here, 'web')) files.add(candidate);
+      for (const more of loaded(candidate)) files.add(more);
+    }
+  }
+  return files;
+}
+for (const test of tests) {
+  test.loads = new Set(test.command.flatMap((arg) => arg.split(/[;=]/))
+    .filter((arg) => arg.startsWith(here) && arg.endsWith('.js'))
+    .flatMap((script) => [...loaded(script)]));
+}
+
+if (process.argv.includes('--list')) {
+  for (const test of tests) {
+    const files = [...test.loads].map((file) => path.relative(here, file)).sort();
+    console.log(`${test.name}: ${test.command.join(' ')}\n  loads ${files.join(' ') || 'none of web/'}`);
+  }
+  process.exit(0);
+}
+
+/** The web/*.js file that holds the mutant, in the mutation run's copy of the source. */
+function mutantFile(id) {
+  const mark = `stryMutAct_9fa48("${id}")`;
+  const web = path.join(here, 'web');
+  return fs.readdirSync(web).map((name) => path.join(web, name))
+    .find((file) => file.endsWith('.js') && fs.readFileSync(file, 'utf8').includes(mark));
+}
+const mutant = process.env.__STRYKER_ACTIVE_MUTANT__;
+const changed = mutant === undefined ? undefined : mutantFile(mutant);
+
+// One at a time (the mutation run runs copies side by side), the quick ones first, so that a
+// failing change fails soon.
+const slow = new Set(['web.terminal_screen', 'web.generated']);
+const chosen = tests.filter((test) => changed === undefined || test.loads.has(changed));
+const order = [...chosen.filter((test) => !slow.has(test.name)),
+  ...chosen.filter((test) => slow.has(test.name))];
+let failed = false;
+
+function runOne(test) {
+  return new Promise((resolve) => {
+    const child = spawn(test.command[0], test.command.slice(1), {
+      cwd: test.cwd, stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let output = '';
+    child.stdout.on('data', (data) => { output += data; });
+    child.stderr.on('data', (data) => { output += data; });
+    child.on('close', (code, signal) => {
+      if (code !== 0 && !failed) {
+        failed = true;
+        console.log(`${test.name} failed (${signal ?? `exit status ${code}`}):\n${output.slice(-4000)}`);
+      }
+      resolve();
+    });
+  });
+}
+
+async function main() {
+  fs.mkdirSync(work, { recursive: true });
+  for (const test of order) {
+    if (failed) break;
+    await runOne(test);
+  }
+  if (failed) process.exit(1);
+  console.log(`${order.length} passed, 0 failed`);
+}
+
+main();
