@@ -22,10 +22,11 @@ export default {
   ignorePatterns: ['/build', '/.work', '/reports', '/bench', '/packaging'],
   coverageAnalysis: 'off',
   concurrency: 4,
-  // A run of the tests takes about 17 s; a mutant that makes one loop for ever is stopped after
-  // that and half as long again, and counted as timed out.
-  timeoutMS: 20000,
-  timeoutFactor: 1.5,
+  // A mutant's run takes at most the first run's time (about 25 s, every test), most far less: one
+  // that makes a test loop for ever is stopped after 15 s and half the first run's time, and
+  // counted as timed out.
+  timeoutMS: 15000,
+  timeoutFactor: 0.5,
   reporters: ['clear-text', 'progress', 'html', 'json'],
   htmlReporter: { fileName: 'reports/mutation/mutation.html' },
   jsonReporter: { fileName: 'reports/mutation/mutation.json' },

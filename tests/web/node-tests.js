@@ -3,17 +3,20 @@
 // The page's tests that run under Node, as the web build registers them with CTest (every test
 // labelled web but the browsers' and ESLint's), run from another copy of the source: the folder
 // this script is run in, whose web/ and tests/ take the place of the build's source. Made for the
-// mutation run (stryker.config.json), which runs it in each of its copies of the source with one
-// changed web/*.js; it stops at the first test that fails, and exits 1.
+// mutation run (stryker.config.mjs), which runs it in its copy of the source for each mutant; it
+// stops at the first test that fails, and exits 1.
 //
 //   WEB_BUILD=<web build dir> node tests/web/node-tests.js [--list]
 //
 // The build's own files (the programs, programs.js) are the build's; what a golden run writes goes
-// into .work/ here, not into the build, so that copies run side by side. web.generated runs its
-// fixed seed's sequences alone (no fresh seed), so that a run gives the same answer each time.
-// Given a mutant (__STRYKER_ACTIVE_MUTANT__, the mutation run's), it runs only the tests whose
-// scripts load the web/*.js file that holds it, by their require()s, imports and the web/ files
-// they name: a test that never loads a file cannot fail by a change to it.
+// into .work/<process>/ here, not into the build, so that runs go side by side. web.generated runs
+// its fixed seed's sequences alone (no fresh seed), so that a run gives the same answer each time.
+//
+// In the mutation run's copy, whose web/*.js hold every mutant, each behind its switch, a run with
+// no mutant active (the first) records which switches each test reaches (.work/reached.json); a
+// run with a mutant active (__STRYKER_ACTIVE_MUTANT__) runs only the tests that reached it: a test
+// that never reaches a change cannot fail by it. Without that record, the tests that load the
+// mutant's file, by their require()s, imports and the web/ files they name.
 // --list prints the tests, their commands and the web/ files each loads, and runs none.
 'use strict';
 const { execFileSync, spawn } = require('child_process');
@@ -29,13 +32,14 @@ const here = process.cwd();
 const cache = fs.readFileSync(path.join(buildDir, 'CMakeCache.txt'), 'utf8');
 const sourceDir = /^CMAKE_HOME_DIRECTORY:INTERNAL=(.*)$/m.exec(cache)[1];
 const work = path.join(here, '.work');
+const runWork = path.join(work, String(process.pid));
 
 const listed = JSON.parse(execFileSync('ctest', ['--test-dir', buildDir, '--show-only=json-v1',
   '-L', '^web$', '-E', '^web\\.(browser\\.|lint$)'], { encoding: 'utf8', maxBuffer: 1 << 26 }));
 
 /** A path of the build's source as this copy's; the build's own paths stay, but a run's folder. */
 function moved(text) {
-  return text.replaceAll(`-DWORK=${buildDir}/`, `-DWORK=${work}/`)
+  return text.replaceAll(`-DWORK=${buildDir}/`, `-DWORK=${runWork}/`)
     .replace(new RegExp(`${sourceDir.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}/(?!build/)`, 'g'),
       `${here}/`);
 }
@@ -82,28 +86,54 @@ if (process.argv.includes('--list')) {
   process.exit(0);
 }
 
-/** The web/*.js file that holds the mutant, in the mutation run's copy of the source. */
-function mutantFile(id) {
-  const mark = `stryMutAct_9fa48("${id}")`;
-  const web = path.join(here, 'web');
-  return fs.readdirSync(web).map((name) => path.join(web, name))
-    .find((file) => file.endsWith('.js') && fs.readFileSync(file, 'utf8').includes(mark));
+// What each process of a test reached, written as it exits: the mutation switches' own record of
+// the switches run (their __stryker__ namespace), which the page's bundle, run by web.page in a
+// context of its own, shares with the test.
+const hook = `'use strict';
+process.on('exit', () => {
+  const reached = globalThis.__stryker__?.mutantCoverage?.static ?? {};
+  require('fs').writeFileSync(require('path').join(process.env.REACHED_DIR, process.pid + '.json'),
+    JSON.stringify(Object.keys(reached)));
+});
+`;
+
+/** The switches that any process of a test reached, from what each wrote into `dir`. */
+function reachedIn(dir) {
+  const reached = new Set();
+  for (const name of fs.existsSync(dir) ? fs.readdirSync(dir) : []) {
+    for (const id of JSON.parse(fs.readFileSync(path.join(dir, name), 'utf8'))) reached.add(id);
+  }
+  return reached;
 }
+
+const reachedFile = path.join(work, 'reached.json');
 const mutant = process.env.__STRYKER_ACTIVE_MUTANT__;
-const changed = mutant === undefined ? undefined : mutantFile(mutant);
+const mutated = mutant === undefined &&
+  fs.readFileSync(path.join(here, 'web', 'page.js'), 'utf8').includes('stryMutAct_9fa48(');
+let changed;
+if (mutant !== undefined) {
+  const mark = `stryMutAct_9fa48("${mutant}")`;
+  const web = path.join(here, 'web');
+  changed = fs.readdirSync(web).map((name) => path.join(web, name))
+    .find((file) => file.endsWith('.js') && fs.readFileSync(file, 'utf8').includes(mark));
+  const reached = fs.existsSync(reachedFile) ? JSON.parse(fs.readFileSync(reachedFile, 'utf8')) : null;
+  for (const test of tests) {
+    test.reaches = reached ? reached[test.name]?.includes(mutant) ?? false : test.loads.has(changed);
+  }
+}
 
 // One at a time (the mutation run runs copies side by side), the quick ones first, so that a
 // failing change fails soon.
 const slow = new Set(['web.terminal_screen', 'web.generated']);
-const chosen = tests.filter((test) => changed === undefined || test.loads.has(changed));
+const chosen = tests.filter((test) => mutant === undefined || test.reaches);
 const order = [...chosen.filter((test) => !slow.has(test.name)),
   ...chosen.filter((test) => slow.has(test.name))];
 let failed = false;
 
-function runOne(test) {
+function runOne(test, env = process.env) {
   return new Promise((resolve) => {
     const child = spawn(test.command[0], test.command.slice(1), {
-      cwd: test.cwd, stdio: ['ignore', 'pipe', 'pipe'],
+      cwd: test.cwd, stdio: ['ignore', 'pipe', 'pipe'], env,
     });
     let output = '';
     child.stdout.on('data', (data) => { output += data; });
@@ -119,12 +149,25 @@ function runOne(test) {
 }
 
 async function main() {
-  fs.mkdirSync(work, { recursive: true });
+  fs.mkdirSync(runWork, { recursive: true });
+  const record = {};
+  const hookFile = path.join(runWork, 'reached-hook.cjs');
+  if (mutated) fs.writeFileSync(hookFile, hook);
   for (const test of order) {
     if (failed) break;
-    await runOne(test);
+    if (mutated) {
+      const dir = path.join(runWork, 'reached', test.name);
+      fs.mkdirSync(dir, { recursive: true });
+      await runOne(test, { ...process.env, REACHED_DIR: dir,
+        NODE_OPTIONS: `${process.env.NODE_OPTIONS ?? ''} --require ${hookFile}` });
+      record[test.name] = [...reachedIn(dir)];
+    } else {
+      await runOne(test);
+    }
   }
+  fs.rmSync(runWork, { recursive: true, force: true });
   if (failed) process.exit(1);
+  if (mutated) fs.writeFileSync(reachedFile, JSON.stringify(record));
   console.log(`${order.length} passed, 0 failed`);
 }
 

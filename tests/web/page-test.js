@@ -221,6 +221,8 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
     addEventListener(type, listener) { (context.listeners[type] ??= []).push(listener); },
   };
   context.window = context;
+  // In a mutation run, its mutant and its record of what ran are the test's own (node-tests.js).
+  if (globalThis.__stryker__) context.__stryker__ = globalThis.__stryker__;
   context.Terminal = terminalClass(page);
   for (const name of ['oddfirst', 'ascsort', 'palinum']) {
     context[`${name}Program`] = programFactory(page, programs[name] ?? asking());
