@@ -200,9 +200,11 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
       get activeElement() { return page.active ?? null; },
     },
     getComputedStyle: () => ({ paddingLeft: '8px', paddingRight: '8px' }),
+    // The box observed: its size is told once at once, as browsers do, and at each resize().
     ResizeObserver: class {
       constructor(callback) { page.resizers.push(callback); }
-      observe() {}
+      observe() { setTimeout(() => this.constructor.told(page), 0); }
+      static told(told) { for (const callback of told.resizers) callback([]); }
     },
     MutationObserver: class {
       constructor(callback) { this.callback = callback; }
@@ -480,6 +482,17 @@ test('the terminal is as wide as its box allows, 10 to 80 columns', async (t) =>
     assert.equal(page.terminal.cols, 10);
     assert.deepEqual(screenOf(page.terminal).slice(-3), ['Введите чи', 'сло:12345']);
   });
+  await t.test('Enter on an earlier row of a wrapped line: the line stays, the answer after it',
+    async () => {
+      const narrow = await openPage({ search: '?program=palinum', width: 9 * 10 + 31 });
+      await narrow.settle();
+      narrow.type(`1234567890123${'\x1b[D'.repeat(9)}`);
+      await narrow.settle();
+      narrow.type('\r');
+      await narrow.settle(() => narrow.reads.length === 1);
+      assert.deepEqual(screenOf(narrow.terminal), ['Введите чи', 'сло:123456', '7890123',
+        'Прочитано:', ' 123456789', '0123', 'Введите чи', 'сло:']);
+    });
   await t.test('before the first run', async () => {
     const unknown = await openPage({ search: '?program=nope', width: 300 });
     unknown.resize(300);
