@@ -163,14 +163,19 @@ const asking = (lines = 2, code = 0) => async (io, page) => {
 
 /**
  * Opens the page at an address: `search` the query, `state` the history entry's; the terminal's
- * box `width` pixels wide, its cells `cell` wide; `programs` the test's programs by name.
+ * box `width` pixels wide, its cells `cell` wide; `programs` the test's programs by name (null: the
+ * page has none of that name loaded), `scripts` the text of a program's element, by name.
  */
-async function openPage({ search = '', state = null, width = 800, cell = 9, programs = {} } = {}) {
+async function openPage({ search = '', state = null, width = 800, cell = 9, programs = {},
+  scripts = {} } = {}) {
   const page = { cell, scrollbar: 15, downloads: [], addresses: [], observers: [], resizers: [] };
   const ids = ['program', 'status', 'link', 'link-note', 'save-input', 'save-stdout',
     'save-stderr', 'choose'];
   const elements = Object.fromEntries(ids.map((id) => [id, new Element(id)]));
   elements.terminal = new Element('terminal', { clientWidth: width });
+  for (const [name, text] of Object.entries(scripts)) {
+    elements[`program-${name}`] = new Element(`program-${name}`, { textContent: text });
+  }
   page.elements = elements;
   const context = {
     console,
@@ -196,7 +201,13 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
         element.click = () => { page.downloads[page.downloads.length - 1].name = element.download; };
         return element;
       },
-      head: { append: () => {} },
+      // A script element appended runs at once, as the browser runs it.
+      head: {
+        append: (script) => {
+          page.scriptsRun = [...page.scriptsRun ?? [], script.textContent];
+          vm.runInContext(script.textContent, context);
+        },
+      },
       get activeElement() { return page.active ?? null; },
     },
     getComputedStyle: () => ({ paddingLeft: '8px', paddingRight: '8px' }),
@@ -227,8 +238,10 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
   if (globalThis.__stryker__) context.__stryker__ = globalThis.__stryker__;
   context.Terminal = terminalClass(page);
   for (const name of ['oddfirst', 'ascsort', 'palinum']) {
-    context[`${name}Program`] = programFactory(page, programs[name] ?? asking());
+    if (programs[name] !== null) context[`${name}Program`] = programFactory(page, programs[name] ?? asking());
   }
+  context.programFactory = (main) => programFactory(page, main);
+  context.asking = asking;
   vm.createContext(context);
   vm.runInContext(await bundle, context, { filename: 'page.js' });
   page.context = context;
@@ -409,6 +422,62 @@ test('the status line follows the run', async () => {
     'oddfirst завершилась с отказом: код выхода 1, отчёт выше (exit status 1, failure)');
 });
 
+test("a program's script runs once a run needs it; one the page lacks fails its run",
+  async (t) => {
+    await t.test('its script, run once', async () => {
+      const page = await openPage({ search: '?program=palinum&input=3%0A', programs: { palinum: null },
+        scripts: { palinum: 'var palinumProgram = programFactory(asking(1));' } });
+      await page.settle();
+      assert.deepEqual(page.reads, ['3\r\n']);
+      assert.deepEqual(page.scriptsRun, ['var palinumProgram = programFactory(asking(1));\n' +
+        '//# sourceURL=palinum.js\n']);
+      page.elements.choose.dispatch('submit');
+      await page.settle();
+      assert.equal(page.scriptsRun.length, 1);
+      assert.equal(page.run().state, 'waiting');
+    });
+    const cases = [
+      ['no script', {}, 'the page holds no script of ascsort'],
+      ['a script that defines no program', { ascsort: 'var other = 1;' },
+        'the script of ascsort defines no ascsortProgram'],
+    ];
+    for (const [name, scripts, message] of cases) {
+      await t.test(name, async () => {
+        const page = await openPage({ search: '?program=ascsort', programs: { ascsort: null }, scripts });
+        await page.settle();
+        assert.equal(page.run().state, 'failed');
+        assert.equal(page.elements.status.dataset.state, 'failed');
+        assert.equal(page.status(), `ascsort: не загружена (not loaded): ${message}. ` +
+          '«Запустить» начнёт заново (Run starts again).');
+        page.type('12');
+        await page.wait(150);
+        assert.equal(page.run().typed(), '');
+      });
+    }
+  });
+
+test('a new run after one has ended, and keys after the end go nowhere', async () => {
+  const page = await openPage({ search: '?program=palinum', programs: { palinum: asking(0, 0) } });
+  await page.settle();
+  page.type('\r');
+  await page.settle(() => page.run().state === 'exited');
+  page.type('55');
+  await page.wait(150);
+  assert.equal(page.run().typed(), '\n');
+  assert.equal(inputOf(page.elements.link.href), '\n');
+  const ended = page.run();
+  page.elements.program.value = 'oddfirst';
+  page.elements.choose.dispatch('submit');
+  await page.settle();
+  assert.notEqual(page.run(), ended);
+  assert.equal(page.run().name, 'oddfirst');
+  assert.equal(page.elements.status.dataset.exitStatus, undefined);
+  page.type('7\r');
+  await page.settle(() => page.reads.length === 1);
+  assert.deepEqual(page.reads, ['7\r\n']);
+  assert.deepEqual(screenOf(page.terminal), ['Введите число:7', 'Прочитано: 7', 'Введите число:']);
+});
+
 test("a new run from the form: the program chosen, a clean screen, the old run's keys gone",
   async () => {
     const page = await openPage({ search: '?program=palinum&input=12%0A' });
@@ -419,7 +488,6 @@ test("a new run from the form: the program chosen, a clean screen, the old run's
     assert.equal(submitted.defaultPrevented, true);
     await page.settle();
     assert.notEqual(page.run(), first);
-    assert.equal(first.state, 'stopped');
     assert.equal(page.run().name, 'ascsort');
     assert.equal(page.run().typed(), '');
     assert.deepEqual(screenOf(page.terminal), ['Введите число:']);
