@@ -28,7 +28,8 @@ const crypto = require('crypto');
 const os = require('os');
 const path = require('path');
 const { Terminal } = require('@xterm/headless');
-const { Run, TerminalScreen } = require('../web/run.js');
+const { Run } = require('../web/run.js');
+const { TerminalScreen } = require('../web/terminal-screen.js');
 const { startProgram } = require('../web/program.js');
 
 const args = process.argv.slice(2);

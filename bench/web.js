@@ -6,7 +6,8 @@
 // (the browser's own time over the address left out); and, for the last two, the longest time
 // between two frames the page drew, which is the longest a key waited for the page as well; in
 // Chromium, also how long the same link leaves a page of one short script before the script runs
-// and before its first frame, the browser's own share. Each is measured `--runs` times (3 unless
+// and before its first frame, the browser's own share, and before the script runs when it is a
+// file of its own. Each is measured `--runs` times (3 unless
 // said), a fresh page each time, and given as the median and the range. Figures only: nothing
 // passes or fails.
 //
@@ -204,28 +205,35 @@ async function undrivenLink(url) {
 }
 
 // What Chromium leaves any page of a 1 MB link: a page of one short script, which logs when it
-// runs and when its first frame is drawn, opened the same way.
-async function undrivenFloor() {
+// runs and when its first frame is drawn, opened the same way; the script in the page, or
+// (inFile) in a file of its own, as a page must hold it that a Content Security Policy without
+// 'unsafe-inline' lets run.
+async function undrivenFloor(inFile = false) {
   const report = `(${function reportFirstFrame() {
     const script = performance.now();
     requestAnimationFrame(() => {
       console.log(`bench-link ${JSON.stringify({ script, frame: performance.now() })}`);
     });
   }})();`;
-  return undriven(null, () => `<!DOCTYPE html>\n<script>${report}</script>\n`);
+  return inFile
+    ? undriven(null, () => '<!DOCTYPE html>\n<script src="floor.js"></script>\n',
+      { 'floor.js': report })
+    : undriven(null, () => `<!DOCTYPE html>\n<script>${report}</script>\n`);
 }
 
 /**
  * Opens index.html?program=palinum&input=<a megabyte> in Chromium with no driver: the index.html
- * that page(text of dir's index.html, or '' with no dir) gives, in a copy of dir; the figures
+ * that page(text of dir's index.html, or '' with no dir) gives, in a copy of dir with the files
+ * given (name: text) beside it; the figures
  * are what the page logs after "bench-link ".
  */
-async function undriven(dir, page) {
+async function undriven(dir, page, files = {}) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-link-'));
   try {
     const copy = path.join(work, 'page');
     if (dir) fs.cpSync(dir, copy, { recursive: true });
     else fs.mkdirSync(copy);
+    for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(copy, name), text);
     const index = path.join(copy, 'index.html');
     fs.writeFileSync(index, page(dir ? fs.readFileSync(index, 'utf8') : ''));
     fs.writeFileSync(path.join(copy, 'go.html'), '<!DOCTYPE html><script>location.href = ' +
@@ -261,7 +269,7 @@ async function undriven(dir, page) {
 
 async function measure(engine, url) {
   const figures = { prompt: [], paste: [], pastePause: [], link: [], linkPage: [], linkPause: [],
-    floorScript: [], floorFrame: [] };
+    floorScript: [], floorFrame: [], fileFloorScript: [] };
   let version = '';
   const loads = [load()];
   await withEngine(engine, async (browser) => {
@@ -280,6 +288,7 @@ async function measure(engine, url) {
         const floor = await undrivenFloor();
         figures.floorScript.push(floor.script);
         figures.floorFrame.push(floor.frame);
+        figures.fileFloorScript.push((await undrivenFloor(true)).script);
       }
       loads.push(load());
     }
@@ -316,6 +325,8 @@ function table(page, results) {
   figure('1 MB link to a page of one script: from the navigation to the script', 'floorScript', s,
     '');
   figure('the same: to its first frame', 'floorFrame', s, '');
+  figure('1 MB link to a page of one script in a file of its own: to the script', 'fileFloorScript',
+    s, '');
   const lines = rows.map((row) => `| ${row.join(' | ')} |`);
   lines.push('', `Median (range) of ${runs} runs; node ${process.version}.`);
   for (const engine of names) {

@@ -7,7 +7,10 @@
 # (MODULARIZE), so that the page can run it again without loading anything anew. Asyncify lets a
 # read wait for the user's line: the program's stack is saved while the page waits and restored
 # when the line comes. The program reaches the page only through console/os_web.cc, never through
-# Emscripten's own files or streams (FILESYSTEM=0).
+# Emscripten's own files or streams (FILESYSTEM=0). Its WebAssembly is compiled as the script starts
+# (WASM_ASYNC_COMPILATION=0), from the base64 inside it: compiled asynchronously, the script first
+# asks fetch() for its data: address, which a Content Security Policy of default-src 'self'
+# refuses (and the page would have that refusal reported on every run).
 #
 # The failure report's address names the failed check by its place in the source, fixed while
 # compiling (see t_check_site in console/console.h): WebAssembly code cannot read its own return
@@ -25,6 +28,7 @@ function(web_program name)
     -sMODULARIZE
     "-sEXPORT_NAME=${name}Program"
     -sSINGLE_FILE
+    -sWASM_ASYNC_COMPILATION=0
     -sENVIRONMENT=web,node
     -sFILESYSTEM=0)
 endfunction()

@@ -14,17 +14,12 @@ import { splitKeys, LineEditor } from './line-editor.js';
 import { Echo } from './echo.js';
 import { InputQueue } from './input-queue.js';
 import { roomFor } from './typed-arrays.js';
+import { TimeSlices } from './scheduler.js';
 
 const emptyLine = new Uint8Array(0);
 
-// How long the program runs on reads answered at once before one waits for the next task.
-const sliceLength = 40;
-// The clock is looked at once every so many reads answered at once, and every so many characters
-// of a paste: a look costs a browser about as much as a short line's own work, and a pasted matrix
-// makes 65,000 of them. A pause comes so much later than its time, a fraction of a millisecond.
-const readsPerLook = 16;
-// The same for the program's writes, which come many to a read: a matrix printed is 130,000.
-const writesPerLook = 64;
+// The clock is looked at once every so many characters of a paste: a look costs a browser about as
+// much as a short line's own work (see TimeSlices).
 const pastedPerLook = 1024;
 
 export class LineInput {
@@ -56,9 +51,7 @@ export class LineInput {
     this.queue = [];  // keys and pastes not yet taken: a long paste is taken a part at a time
     this.shown = '';  // echo collected while keys are taken, shown once they all are
     this.encoded = new Uint8Array(256);  // a pasted line in CP 866, as pastePart() encodes it
-    this.sliceStart = 0;  // when the reads served without a pause began (see serve)
-    this.readsUnlooked = 0;  // reads answered at once since the clock was looked at
-    this.writesUnlooked = 0;  // the same for the program's writes
+    this.slices = new TimeSlices(scheduler);  // the program's time between two tasks (see serve)
     this.stopped = false;
   }
 
@@ -86,7 +79,7 @@ export class LineInput {
    * for the next task, so that its echo shows and the program reads while a long one is taken.
    */
   work() {
-    const until = this.scheduler.now() + 20;
+    const due = this.slices.deadline(20);
     while (this.queue.length > 0 && !this.stopped) {
       const item = this.queue[0];
       if (item.keys !== undefined) {
@@ -98,7 +91,7 @@ export class LineInput {
         let looked = item.at;
         while (item.at < item.paste.length && !this.input.ended) {
           if (item.at - looked >= pastedPerLook) {
-            if (this.scheduler.now() > until) break;
+            if (due()) break;
             looked = item.at;
           }
           item.at = this.pastePart(item.paste, item.at);
@@ -230,11 +223,7 @@ export class LineInput {
    */
   readNow(size) {
     if (this.stopped || this.pending) return null;
-    this.readsUnlooked += 1;
-    if (this.readsUnlooked >= readsPerLook) {
-      this.readsUnlooked = 0;
-      if (this.scheduler.now() - this.sliceStart >= sliceLength) return null;
-    }
+    if (this.slices.overAfterRead()) return null;
     this.replayNext();
     return this.input.take(size);
   }
@@ -245,10 +234,7 @@ export class LineInput {
    * statements between two reads at the end of a long input.
    */
   pauseDue() {
-    this.writesUnlooked += 1;
-    if (this.writesUnlooked < writesPerLook) return false;
-    this.writesUnlooked = 0;
-    return this.scheduler.now() - this.sliceStart >= sliceLength;
+    return this.slices.overAfterWrite();
   }
 
   /**
@@ -256,12 +242,7 @@ export class LineInput {
    * after a write (pauseDue()), or before a read is answered (serve()).
    */
   pause() {
-    return new Promise((resolve) => {
-      this.scheduler.later(() => {
-        this.sliceStart = this.scheduler.now();
-        resolve();
-      });
-    });
+    return this.slices.pause();
   }
 
   /** With nothing typed or queued, the link's next line, if any, is handed as if pasted. */
@@ -283,9 +264,10 @@ export class LineInput {
     // Reads that are served at once run the program without a pause; every so often one waits
     // for the next task, so that the screen shows what the program has done so far and the page
     // answers its user while a long input is read.
-    const now = this.scheduler.now();
-    if (waited || now - this.sliceStart < sliceLength) {
-      if (waited) this.sliceStart = now;
+    if (waited) {
+      this.slices.begin();
+      resolve(part);
+    } else if (!this.slices.over()) {
       resolve(part);
     } else {
       this.pause().then(() => resolve(part));

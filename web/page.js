@@ -5,12 +5,15 @@
 //
 // index.html?program=palinum&input=2%0A%0A starts palinum and hands its input a line at a time,
 // each when the program reads, as if typed.
+import { linkLimit } from './address.js';
 import { programs } from '@console/programs';
 import { Terminal } from '@xterm/xterm';
-import { Run, TerminalScreen, pageScheduler } from './run.js';
+import { followStyleElements } from './adopted-styles.js';
+import { Run } from './run.js';
+import { TerminalScreen } from './terminal-screen.js';
+import { pageScheduler } from './scheduler.js';
 import { loadProgram } from './program.js';
 import { cp866Encode } from './cp866.js';
-import { linkLimit } from './address.js';
 
 const picker = document.getElementById('program');
 const statusLine = document.getElementById('status');
@@ -38,6 +41,9 @@ const terminal = new Terminal({
 });
 const terminalBox = document.getElementById('terminal');
 terminal.open(terminalBox);
+// xterm.js's own styles, which it writes into <style> elements that a Content Security Policy may
+// refuse, followed into constructed stylesheets (adopted-styles.js).
+followStyleElements(terminal.element.querySelector('.xterm-screen'));
 const terminalScreen = new TerminalScreen(terminal);
 
 // Screen reader mode tells new output through a live region, which xterm.js empties only on a key
@@ -70,6 +76,9 @@ terminalScreen.onFlood = (flooding) => {
   if (!flooding) holdLiveRegion();
 };
 const tasks = pageScheduler();
+// A hidden page gives the terminal nothing until it shows again (TerminalScreen.hold).
+terminalScreen.hold(document.hidden);
+document.addEventListener('visibilitychange', () => terminalScreen.hold(document.hidden));
 
 // The run on screen; a run replaced by a new one is stopped, and all it started with it.
 let run = null;
@@ -191,11 +200,12 @@ function start(name, given) {
 }
 
 // An exception that nothing caught, thrown while the run on screen was resumed after a read
-// (a trap in the WebAssembly module, or an error in one of the page's calls from it), ends it.
+// (a trap in the WebAssembly module, or an error in one of the page's calls from it: its stack
+// holds the module's functions, wasm-function[<index>] in every engine), ends it.
 function uncaught(error) {
   if (!run) return;
   const stack = String(error && error.stack);
-  if (error instanceof WebAssembly.RuntimeError || stack.includes(`${run.name}.js`)) {
+  if (error instanceof WebAssembly.RuntimeError || stack.includes('wasm-function[')) {
     run.fail(error);
   }
 }

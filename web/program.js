@@ -119,23 +119,14 @@ export function startProgram(factory, programFile, host) {
 }
 
 /**
- * The factory of a program of the page, as a promise. index.html holds each program's script as
- * text, in an element of its own (id program-<name>), which the browser does not read until a run
- * of that program needs it: the page runs it then, once, and it defines <name>Program. A run
- * loads nothing.
+ * The factory of a program of the page, as a promise. The page's script holds each program's
+ * script, run with it, which defines <name>Program (see cmake/page-script.cmake): a run loads
+ * nothing.
  */
 export function loadProgram(name) {
   const factory = `${name}Program`;
-  if (typeof globalThis[factory] !== 'function') {
-    const text = document.getElementById(`program-${name}`)?.textContent;
-    if (text === undefined) return Promise.reject(new Error(`the page holds no script of ${name}`));
-    const script = document.createElement('script');
-    // Named as its own file was, in stacks and in the browser's tools.
-    script.textContent = `${text}\n//# sourceURL=${name}.js\n`;
-    document.head.append(script);
-  }
   return typeof globalThis[factory] === 'function' ? Promise.resolve(globalThis[factory]) :
-    Promise.reject(new Error(`the script of ${name} defines no ${factory}`));
+    Promise.reject(new Error(`the page holds no script of ${name}`));
 }
 
 /**

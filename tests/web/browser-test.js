@@ -76,6 +76,7 @@
 'use strict';
 const { execFile, execFileSync } = require('child_process');
 const fs = require('fs');
+const http = require('http');
 const path = require('path');
 const { pathToFileURL } = require('url');
 const { engines, withEngine } = require('./browsers.js');
@@ -114,17 +115,46 @@ async function withBrowser(body) {
 }
 
 /**
- * A new page of the index.html in `from` (the page's build unless said) with the query; atStart,
- * when given, is a function that runs in the page before the page's own scripts.
+ * A new page of the index.html in `from` (the page's build unless said) with the query, or at the
+ * address `served` (a folder's, withPolicies); atStart, when given, is a function that runs in the
+ * page before the page's own scripts.
  */
-async function openPage(browser, work, query, { viewport = desk, from = pageDir, atStart } = {}) {
+async function openPage(browser, work, query,
+  { viewport = desk, from = pageDir, served, atStart } = {}) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   if (atStart) await page.evaluateOnNewDocument(atStart);
-  const url = new URL(pathToFileURL(path.join(from, 'index.html')));
+  const url = new URL(served ? `${served}/index.html` : pathToFileURL(path.join(from, 'index.html')));
   url.search = query;
   await page.goto(url.href);
   return page;
+}
+
+/**
+ * Serves the page's folder on the loopback as a web host would, under each of the Content Security
+ * Policies given by name, at http://127.0.0.1:<port>/<name>/: body(address) is given the address up
+ * to the port. Nothing else is served.
+ */
+async function withPolicies(policies, body) {
+  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8' };
+  const files = new Set(fs.readdirSync(pageDir));
+  const server = http.createServer((request, response) => {
+    const [, name, file] = /^\/([^/]+)\/([^/?]*)/.exec(request.url) ?? [];
+    if (!Object.hasOwn(policies, name) || !files.has(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'text/plain',
+      'Content-Security-Policy': policies[name] });
+    response.end(fs.readFileSync(path.join(pageDir, file)));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    return await body(`http://127.0.0.1:${server.address().port}`);
+  } finally {
+    server.closeAllConnections();
+    server.close();
+  }
 }
 
 /**
@@ -314,7 +344,7 @@ function reportUnderNode(goldenCase) {
   const [program] = goldenCase.split('/');
   try {
     execFileSync(process.execPath, [path.join(__dirname, 'run-program.js'), '--stdout=file',
-      `--program=${program}`, path.join(pageDir, 'index.html')],
+      `--program=${program}`, path.join(pageDir, 'page.js')],
     { input: fs.readFileSync(path.join(testsDir, 'golden', `${goldenCase}.in`)), stdio: 'pipe' });
   } catch (error) {
     return error.stderr.toString('latin1');
@@ -327,7 +357,7 @@ function addressUnderNode(goldenCase) {
   const [program] = goldenCase.split('/');
   return new Promise((resolve) => {
     const child = execFile(process.execPath, [path.join(__dirname, 'run-program.js'),
-      '--stdout=file', `--program=${program}`, path.join(pageDir, 'index.html')],
+      '--stdout=file', `--program=${program}`, path.join(pageDir, 'page.js')],
     { encoding: 'latin1' },
     (error, stdout, stderr) => resolve(reportAddress(stderr)));
     child.stdin.end(fs.readFileSync(path.join(testsDir, 'golden', `${goldenCase}.in`)));
@@ -727,10 +757,10 @@ const cases = {
       // A page without palinum's script: the run fails, takes no keys, and Run starts another.
       const copy = path.join(work, 'page');
       fs.cpSync(pageDir, copy, { recursive: true });
-      const index = path.join(copy, 'index.html');
-      const html = fs.readFileSync(index, 'utf8');
-      const element = programScript(html, 'palinum');
-      fs.writeFileSync(index, html.slice(0, element.start) + html.slice(element.end));
+      const script = path.join(copy, 'page.js');
+      const text = fs.readFileSync(script, 'utf8');
+      const part = programScript(text, 'palinum');
+      fs.writeFileSync(script, text.slice(0, part.start) + text.slice(part.end));
       const missing = await openPage(browser, work, '?program=palinum&input=2%0A', { from: copy });
       await waitForState(missing, 'failed');
       const linkBefore = await missing.$eval('#link', (anchor) => anchor.href);
@@ -884,6 +914,128 @@ const cases = {
       await waitForScreen(page, report, (shown) => unwrapped(shown).endsWith(unwrapped(report)));
       const found = await overflow(page);
       if (found.length) fail(found.join('; '));
+    });
+  },
+
+  async policy() {
+    const policies = {
+      page: "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'",
+      'no-webassembly': "script-src 'self'",
+      'no-script': "default-src 'self'; script-src 'none'",
+    };
+    // What the page's styles make of it: ours, xterm.js's stylesheet and the styles it writes.
+    const looks = (page) => page.evaluate(() => {
+      const style = (selector) => getComputedStyle(document.querySelector(selector));
+      const rows = style('.xterm-rows');
+      return [style('main').maxWidth, style('#terminal').backgroundColor, style('#choose').display,
+        rows.color, rows.fontFamily, style('.xterm-rows > div').height,
+        document.querySelector('.xterm-rows > div').getBoundingClientRect().width,
+        style('.xterm-helper-textarea').position, style('.xterm-accessibility').position,
+        window.pageParts.terminal.cols].join(' | ');
+    });
+    const { shown, answers: session } = readSession('palinum');
+    await withPolicies(policies, (served) => withBrowser(async (browser, work) => {
+      // Under the page's policy, palinum's session as from disk, the page looking the same. The
+      // only refusals are of xterm.js's own <style> elements, which the page follows into
+      // stylesheets of its own.
+      const watch = () => {
+        window.refused = [];
+        document.addEventListener('securitypolicyviolation', (event) => {
+          window.refused.push(`${event.effectiveDirective} ${event.blockedURI}`);
+        });
+      };
+      const fromDisk = await openPage(browser, work, '?program=palinum');
+      await waitForScreen(fromDisk, 'Выбор:', (text) => text.endsWith('Выбор:'));
+      const page = await openPage(browser, work, '?program=palinum',
+        { served: `${served}/page`, atStart: watch });
+      for (const { question, answer } of session) {
+        await waitForScreen(page, question);
+        await waitForState(page, 'waiting');
+        await typeLine(page, answer);
+      }
+      await waitForScreen(page, shown);
+      await endSession(page);
+      const [expected, seen] = [await looks(fromDisk), await looks(page)];
+      if (seen !== expected) fail(`under the policy the page looks ${seen}, from disk ${expected}`);
+      const refused = await page.evaluate(() => window.refused ?? []);
+      const others = refused.filter((what) => !/^style-src(-elem)? inline$/.test(what));
+      if (others.length) fail(`the policy refused ${others.join(', ')}`);
+      // Firefox tells each refusal on the console too.
+      const errors = (await page.pageErrors())
+        .filter((error) => !/Content-Security-Policy.*\(style-src-elem\)/.test(error));
+      if (errors.length) fail(`errors on the page: ${errors.join('; ')}`);
+
+      // Stricter policies: the status line says why the page cannot run, and nothing runs.
+      const why = [
+        ['no-webassembly', 'cannot-run', "без 'wasm-unsafe-eval'"],
+        ['no-script', undefined, 'page.js, не запустился'],
+      ];
+      for (const [name, state, says] of why) {
+        const refusing = await openPage(browser, work, '?program=palinum',
+          { served: `${served}/${name}` });
+        await waitFor(`under ${policies[name]} the status should say why`, async () => {
+          const seen = await status(refusing);
+          const ok = seen.state === state && seen.text.includes(says) &&
+            seen.text.includes('The page cannot run');
+          return { ok, shown: `${seen.state}: ${seen.text}` };
+        });
+        // Not $$eval: WebKit's makes its function with Function(), which the policy forbids.
+        const controls = await refusing.evaluate(() => [...document.querySelectorAll(
+          '#choose, #actions, .xterm')].filter((element) => element.getClientRects().length > 0)
+          .map((element) => element.id || element.className));
+        if (controls.length) fail(`under ${policies[name]} the page shows ${controls.join(', ')}`);
+      }
+
+      // With JavaScript off, the page says so (<noscript>), where the driver can turn it off.
+      const off = await browser.newPage();
+      try {
+        await off.setJavaScriptEnabled(false);
+      } catch (error) {
+        const why = error.message.split('\n')[0];
+        console.log(`${engine} policy: JavaScript not turned off (${why})`);
+        return;
+      }
+      await off.goto(pathToFileURL(path.join(pageDir, 'index.html')).href);
+      const text = await off.evaluate(() => document.body.innerText);
+      if (!text.includes('JavaScript выключен') || !text.includes('JavaScript is off')) {
+        fail(`with JavaScript off the page says:\n${text}`);
+      }
+    }));
+  },
+
+  async hidden() {
+    // A long link run visible, then the same in a hidden page: browsers hold a hidden tab's
+    // timeouts to one a second or rarer. At most twice the time (and a second, the noise of one
+    // short run), and the screen the same once the page shows again.
+    const link = `?program=palinum&input=${'3%0A'.repeat(100000)}2%0A%0A`;
+    await withBrowser(async (browser) => {
+      const times = [];
+      const screens = [];
+      for (const hidden of [false, true]) {
+        const page = await browser.newPage();
+        await page.setViewport(desk);
+        if (hidden) {
+          await page.hide();
+          if (await page.evaluate(() => document.visibilityState) !== 'hidden') {
+            fail('the page is not hidden');
+          }
+        }
+        const started = Date.now();
+        const url = new URL(pathToFileURL(path.join(pageDir, 'index.html')));
+        url.search = link;
+        await page.goto(url.href);
+        const code = await waitForExit(page);
+        times.push((Date.now() - started) / 1000);
+        if (code !== 0) fail(`exit status ${code}`);
+        if (hidden) await page.show();
+        screens.push(await waitForScreen(page, 'the end of the run',
+          (shown) => shown.endsWith('палиндромов: 3')));
+      }
+      const [visible, hidden] = times;
+      console.log(`${engine} hidden: the run ${visible.toFixed(2)} s visible, ` +
+        `${hidden.toFixed(2)} s hidden`);
+      if (hidden > 2 * visible + 1) fail(`hidden, the run took ${hidden} s, visible ${visible} s`);
+      if (screens[1] !== screens[0]) fail(`the hidden run's screen:\n${screens[1]}`);
     });
   },
 

@@ -8,7 +8,8 @@
 // Every engine gives the same kind of page object: puppeteer's Page for the first two, for WebKit a
 // small object with the same methods (goto, setViewport, evaluate, evaluateOnNewDocument, $eval,
 // $$eval, focus, select, click, tap, keyboard.type/press/down/up, screenshot), so that a test is
-// written once for all three.
+// written once for all three; and page.hide(), which hides the page as a tab behind another, and
+// page.show(), which shows it again.
 // Each page also has pageErrors() (a promise of the page's uncaught errors so far) and
 // download(selector, name) (a promise of the bytes a click on the button saves under that name).
 //
@@ -74,9 +75,13 @@ async function withEngine(engine, body) {
 
 async function launch(engine, work) {
   if (engine === 'webkit') return launchWebKit();
+  // Chromium throttles a hidden page's timers as it does for its users: puppeteer's own flags
+  // would turn that off.
   const browser = await puppeteer.launch(engine === 'chromium'
     ? { executablePath: binaries.chromium(), headless: true, args: chromiumFlags,
-      userDataDir: path.join(work, 'profile') }
+      userDataDir: path.join(work, 'profile'),
+      ignoreDefaultArgs: ['--disable-background-timer-throttling',
+        '--disable-backgrounding-occluded-windows', '--disable-renderer-backgrounding'] }
     : { browser: 'firefox', executablePath: binaries.firefox(), headless: true,
       extraPrefsFirefox: firefoxPrefs });
   let pages = 0;
@@ -91,6 +96,22 @@ async function launch(engine, work) {
       });
       const page = await context.newPage();
       page.close = () => context.close();
+      // The page hidden, as a tab behind another or a window made an icon: Chromium's window
+      // minimized, in Firefox another tab of the window brought to the front.
+      // page.show() shows it again.
+      const windowState = async (state) => {
+        const session = await page.createCDPSession();
+        const { windowId } = await session.send('Browser.getWindowForTarget');
+        await session.send('Browser.setWindowBounds', { windowId, bounds: { windowState: state } });
+      };
+      page.hide = async () => {
+        if (engine === 'chromium') await windowState('minimized');
+        else await (await context.newPage()).bringToFront();
+      };
+      page.show = async () => {
+        if (engine === 'chromium') await windowState('normal');
+        else await page.bringToFront();
+      };
       const errors = [];
       page.on('pageerror', (error) => errors.push(error.message));
       page.pageErrors = async () => errors;
@@ -252,6 +273,13 @@ async function launchWebKit() {
           return session(method, url, body);
         };
         const page = webDriverPage(inWindow);
+        // The window made an icon, which hides its page, and given its place back.
+        let rect = null;
+        page.hide = async () => {
+          rect = await inWindow('GET', '/window/rect');
+          await inWindow('POST', '/window/minimize', {});
+        };
+        page.show = () => inWindow('POST', '/window/rect', { width: rect.width, height: rect.height });
         await page.goto('about:blank');
         page.close = async () => { free.push(handle); };
         return page;

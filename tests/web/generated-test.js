@@ -23,7 +23,8 @@
 const path = require('path');
 const { Terminal } = require('@xterm/headless');
 const { random } = require('./random.js');
-const { Run, TerminalScreen } = require('../../web/run.js');
+const { Run } = require('../../web/run.js');
+const { TerminalScreen } = require('../../web/terminal-screen.js');
 const { cp866Encode, cp866Characters } = require('../../web/cp866.js');
 
 const options = Object.fromEntries(process.argv.slice(3).map((arg) => arg.replace(/^--/, '')

@@ -1,12 +1,16 @@
 #!/usr/bin/env node
 // SPDX-License-Identifier: MIT
-// The page's scripts share one global scope: a top-level const, let or class declared by two of
-// them, or by one of them beside another's var or function, stops the second before its first
-// statement, and the page is dead while every module of web/ passes its own tests. Every script of
-// the built index.html (the head's, each program's, which the page runs when a run needs it, and
-// the bundle of our modules) is declared here in one global scope, in the page's order, each cut
-// short before its first statement: the browser's check of its names is all that runs. And the
-// bundle keeps our modules' names to itself: it declares no global of its own.
+// The page's scripts share one global scope: a top-level const, let or class declared twice in it
+// (by two scripts, or by one beside another's var or function) stops the script before its first
+// statement, and the page is dead while every module of web/ passes its own tests. The built
+// page's script (the programs' scripts and the bundle of our modules, one after another, see
+// cmake/page-script.cmake) is declared here part by part in one global scope, each part cut short
+// before its first statement: the browser's check of its names is all that runs. The bundle keeps
+// our modules' names to itself: the page's globals are the programs' factories alone.
+//
+// And index.html holds nothing that a Content Security Policy of default-src 'self'; script-src
+// 'self' 'wasm-unsafe-eval' refuses: no script but its one file, no style element or attribute, no
+// handler of an event in an attribute, no javascript: address.
 //
 //   node tests/web/page-globals-test.js <web build dir>
 'use strict';
@@ -20,12 +24,6 @@ const buildDir = process.argv[2];
 if (!buildDir) {
   console.error('usage: page-globals-test.js <web build dir>');
   process.exit(2);
-}
-
-/** The scripts of a page, in its order: { tag, text } for each script element. */
-function pageScripts(html) {
-  return [...html.matchAll(/(<script\b[^>]*>)([^]*?)<\/script>/g)]
-    .map(([, tag, text]) => ({ tag, text }));
 }
 
 /**
@@ -51,7 +49,12 @@ function declare(scripts) {
 }
 
 const html = fs.readFileSync(path.join(buildDir, 'page', 'index.html'), 'utf8');
-const scripts = pageScripts(html);
+const pageScript = fs.readFileSync(path.join(buildDir, 'page', 'page.js'), 'utf8');
+const { programs } = require(path.resolve(buildDir, 'programs.js'));
+// The parts of page.js, each after its line (see cmake/page-script.cmake).
+const parts = pageScript.split(/^(\/\/ The (?:program \S+: \S+\.js|page's modules))$/m).slice(1);
+const scripts = [];
+for (let at = 0; at < parts.length; at += 2) scripts.push({ tag: parts[at], text: parts[at + 1] });
 
 test('the checks find what they are for', async (t) => {
   const cases = [
@@ -71,18 +74,26 @@ test('the checks find what they are for', async (t) => {
   }
 });
 
-test('the page has its head script, a script of each program and the bundle', () => {
-  const { programs } = require(path.resolve(buildDir, 'programs.js'));
-  assert.deepEqual(scripts.map(({ tag }) => tag), ['<script>',
-    ...programs.map((name) => `<script type="text/plain" id="program-${name}">`), '<script>']);
+test("the page's script holds each program's script, then the bundle", () => {
+  assert.deepEqual(scripts.map(({ tag }) => tag),
+    [...programs.map((name) => `// The program ${name}: ${name}.js`), "// The page's modules"]);
 });
 
-test("the page's scripts declare no name twice in its one global scope", () => {
+test("the page's script declares no name twice in its one global scope", () => {
   const { error, globals } = declare(scripts);
   assert.equal(error, null);
-  // The programs' factories alone (and Emscripten's var Module in each) are globals: the head
-  // script and the bundle keep theirs to themselves.
-  const { programs } = require(path.resolve(buildDir, 'programs.js'));
-  assert.deepEqual(globals.filter((name) => name !== 'Module').sort(),
-    programs.map((name) => `${name}Program`).sort());
+  assert.deepEqual(globals.sort(), programs.map((name) => `${name}Program`).sort());
+});
+
+test('index.html holds nothing that the policy refuses', () => {
+  const cases = [
+    ['a script of its own', /<script(?![^>]*\bsrc=)[^>]*>/i],
+    ['a script but page.js', /<script\b(?![^>]*\bsrc="page\.js")[^>]*>/i],
+    ['a style element', /<style\b/i],
+    ['a style attribute', /<[^>]*\sstyle=/i],
+    ["an event's handler", /<[^>]*\son[a-z]+=/i],
+    ['a javascript: address', /javascript:/i],
+  ];
+  for (const [what, pattern] of cases) assert.doesNotMatch(html, pattern, what);
+  assert.match(html, /<script src="page\.js"><\/script>/);
 });

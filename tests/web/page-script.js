@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Where index.html holds a program's script (see cmake/inline-page.cmake): its element, from its
-// start tag to its end tag, and the script's text; null when the page holds none.
+// Where the page's script, page.js, holds a program's script (see cmake/page-script.cmake): its
+// part, from its own line to the next part's, and the script's text; null when it holds none.
 'use strict';
 
-function programScript(html, name) {
-  const tag = `<script type="text/plain" id="program-${name}">`;
-  const start = html.indexOf(tag);
+function programScript(script, name) {
+  const line = `// The program ${name}: ${name}.js\n`;
+  const start = script.indexOf(line);
   if (start < 0) return null;
-  const textEnd = html.indexOf('</script>', start);
-  return { start, end: textEnd + '</script>'.length, text: html.slice(start + tag.length, textEnd) };
+  const next = script.slice(start + line.length).search(/^\/\/ The (program \S+: \S+\.js|page's modules)$/m);
+  const end = start + line.length + next;
+  return { start, end, text: script.slice(start + line.length, end) };
 }
 
 module.exports = { programScript };

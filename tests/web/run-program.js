@@ -5,9 +5,10 @@
 // web/program.js, as on the page.
 //
 //   node tests/web/run-program.js --stdout=file|device <program>.js
-//   node tests/web/run-program.js --stdout=file|device --program=<name> <page>/index.html
+//   node tests/web/run-program.js --stdout=file|device --program=<name> <page>/page.js
 //
-// The second form runs the program's script as the page holds it (in its element program-<name>).
+// The second form runs the program's script as the page's one script holds it (see
+// cmake/page-script.cmake).
 //
 // --stdout=file: standard output is a file. Input comes as a file gives it, as much as is asked
 //   for; every write but the last must be a whole 128-byte block.
@@ -33,9 +34,9 @@ const pageProgram = args[0]?.startsWith('--program=') ? args.shift().slice(10) :
 const [programPath] = args;
 const kinds = { '--stdout=file': 'file', '--stdout=device': 'character_device' };
 if (!kinds[kindOption] || !programPath || args.length !== 1 ||
-  (pageProgram === undefined) === programPath.endsWith('.html')) {
+  (pageProgram === undefined) === programPath.endsWith('page.js')) {
   console.error('usage: run-program.js --stdout=file|device <program>.js\n' +
-    '       run-program.js --stdout=file|device --program=<name> <page>/index.html');
+    '       run-program.js --stdout=file|device --program=<name> <page>/page.js');
   process.exit(2);
 }
 const kind = kinds[kindOption];

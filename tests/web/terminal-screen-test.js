@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // SPDX-License-Identifier: MIT
-// web/run.js's TerminalScreen over a terminal that takes each write later, when the test says, as
+// web/terminal-screen.js's TerminalScreen over a terminal that takes each write later, when the test says, as
 // xterm.js does: a long text reaches it in parts, one at a time and in order; how far it is behind
 // is known, and a wait for it to catch up ends when it has; a reset drops the texts not yet given
 // to it, never one it was given, and a new width waits for the parts before it. Then, by generation
@@ -11,7 +11,7 @@
 //   node tests/web/terminal-screen-test.js [--seed=N] [--count=N]
 'use strict';
 const { Terminal } = require('@xterm/headless');
-const { TerminalScreen } = require('../../web/run.js');
+const { TerminalScreen } = require('../../web/terminal-screen.js');
 const { random: generator } = require('./random.js');
 
 const option = (name, fallback) => Number(process.argv.slice(2)

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+// The page's clock and tasks, a run's tasks over them, and the slices of time a program runs for
+// between two tasks. No DOM: the tests give a run a scheduler of their own, whose clock moves as
+// it is read.
+
+/**
+ * The page's clock and tasks: { now() in ms, later(task, ms) giving a handle, cancel(handle) }.
+ * A task for now (no ms) comes as a message of a MessageChannel: browsers hold a hidden tab's
+ * timeouts to one a second or rarer, which made a run in a background tab tens of times slower, and
+ * chained timeouts to one every 4 ms in any tab. A task for later is a timeout.
+ */
+export function pageScheduler() {
+  const channel = new MessageChannel();
+  const due = new Map();  // the tasks for now, by their message's number, in order
+  let sent = 0;
+  channel.port1.onmessage = ({ data }) => {
+    const task = due.get(data);
+    if (!task) return;
+    due.delete(data);
+    task();
+  };
+  return {
+    now: () => performance.now(),
+    later(task, ms = 0) {
+      if (ms > 0) return { timeout: setTimeout(task, ms) };
+      sent += 1;
+      due.set(sent, task);
+      channel.port2.postMessage(sent);
+      return { message: sent };
+    },
+    cancel(handle) {
+      if (handle.timeout !== undefined) clearTimeout(handle.timeout);
+      else due.delete(handle.message);
+    },
+  };
+}
+
+/** A run's tasks, over the page's scheduler: cancel() cancels every one not yet run. */
+export class RunScheduler {
+  constructor(scheduler) {
+    this.scheduler = scheduler;
+    this.tasks = new Set();
+  }
+
+  now() {
+    return this.scheduler.now();
+  }
+
+  later(task, ms = 0) {
+    const id = this.scheduler.later(() => {
+      this.tasks.delete(id);
+      task();
+    }, ms);
+    this.tasks.add(id);
+    return id;
+  }
+
+  cancel() {
+    for (const id of this.tasks) this.scheduler.cancel(id);
+    this.tasks.clear();
+  }
+}
+
+// How long the program runs on reads answered at once, or on writes, before it waits for the next
+// task, so that the screen shows what it has done and the page answers its user.
+const sliceLength = 40;
+// The clock is looked at once every so many reads answered at once: a look costs a browser about
+// as much as a short line's own work, and a pasted matrix makes 65,000 of them. A pause comes so
+// much later than its time, a fraction of a millisecond.
+const readsPerLook = 16;
+// The same for the program's writes, which come many to a read: a matrix printed is 130,000.
+const writesPerLook = 64;
+
+/** The program's slices of time between two tasks, over a scheduler's clock and tasks. */
+export class TimeSlices {
+  constructor(scheduler) {
+    this.scheduler = scheduler;
+    this.start = 0;  // when the slice began
+    this.reads = 0;  // reads answered at once since the clock was looked at
+    this.writes = 0;  // the same for the program's writes
+  }
+
+  /** A slice begins now: a read that waited is answered. */
+  begin() {
+    this.start = this.scheduler.now();
+  }
+
+  /** Whether the slice is over. */
+  over() {
+    return this.scheduler.now() - this.start >= sliceLength;
+  }
+
+  /** After a read answered at once: whether the slice is over, looked at every so many reads. */
+  overAfterRead() {
+    this.reads += 1;
+    if (this.reads < readsPerLook) return false;
+    this.reads = 0;
+    return this.over();
+  }
+
+  /** After a write: whether the slice is over, looked at every so many writes. */
+  overAfterWrite() {
+    this.writes += 1;
+    if (this.writes < writesPerLook) return false;
+    this.writes = 0;
+    return this.over();
+  }
+
+  /** A promise resolved in a later task, which begins the next slice. */
+  pause() {
+    return new Promise((resolve) => {
+      this.scheduler.later(() => {
+        this.begin();
+        resolve();
+      });
+    });
+  }
+
+  /** A function that tells whether `ms` have gone by since now (a paste's part of a task). */
+  deadline(ms) {
+    const until = this.scheduler.now() + ms;
+    return () => this.scheduler.now() > until;
+  }
+}
