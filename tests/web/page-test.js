@@ -63,6 +63,7 @@ class Element {
   removeAttribute(name) { delete this.attributes[name]; }
   addEventListener(type, listener, capture) { this.listeners.push({ type, listener, capture }); }
   querySelector(selector) { return this.children[selector] ?? null; }
+  querySelectorAll() { return []; }
   contains(element) { return element === this || Object.values(this.children).includes(element); }
   click() { this.clicked = (this.clicked ?? 0) + 1; }
 
@@ -102,9 +103,10 @@ function terminalClass(page) {
     open(box) {
       const terminal = this;
       box.terminal = this;
-      this.element = new Element('xterm');
+      this.element = new Element('xterm', { ownerDocument: page.document });
       this.element.children = {
-        '.xterm-screen': { get offsetWidth() { return page.cell * terminal.cols; } },
+        '.xterm-screen': Object.defineProperty(new Element('screen', { ownerDocument: page.document }),
+          'offsetWidth', { get() { return page.cell * terminal.cols; } }),
         '.xterm-viewport': {
           get offsetWidth() { return page.cell * terminal.cols + page.scrollbar; },
           get clientWidth() { return page.cell * terminal.cols; },
@@ -164,18 +166,15 @@ const asking = (lines = 2, code = 0) => async (io, page) => {
 /**
  * Opens the page at an address: `search` the query, `state` the history entry's; the terminal's
  * box `width` pixels wide, its cells `cell` wide; `programs` the test's programs by name (null: the
- * page has none of that name loaded), `scripts` the text of a program's element, by name.
+ * page holds none of that name); `hidden` whether the page is in a tab not shown.
  */
 async function openPage({ search = '', state = null, width = 800, cell = 9, programs = {},
-  scripts = {} } = {}) {
+  hidden = false } = {}) {
   const page = { cell, scrollbar: 15, downloads: [], addresses: [], observers: [], resizers: [] };
   const ids = ['program', 'status', 'link', 'link-note', 'save-input', 'save-stdout',
     'save-stderr', 'choose'];
   const elements = Object.fromEntries(ids.map((id) => [id, new Element(id)]));
   elements.terminal = new Element('terminal', { clientWidth: width });
-  for (const [name, text] of Object.entries(scripts)) {
-    elements[`program-${name}`] = new Element(`program-${name}`, { textContent: text });
-  }
   page.elements = elements;
   const context = {
     console,
@@ -201,14 +200,20 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
         element.click = () => { page.downloads[page.downloads.length - 1].name = element.download; };
         return element;
       },
-      // A script element appended runs at once, as the browser runs it.
-      head: {
-        append: (script) => {
-          page.scriptsRun = [...page.scriptsRun ?? [], script.textContent];
-          vm.runInContext(script.textContent, context);
-        },
-      },
       get activeElement() { return page.active ?? null; },
+      hidden,
+      adoptedStyleSheets: [],
+      listeners: [],
+      addEventListener(type, listener) { this.listeners.push({ type, listener }); },
+    },
+    CSSStyleSheet: class { replaceSync(text) { this.text = text; } },
+    // A message is a task of its own, as in the browser (Node's own would keep the test running).
+    MessageChannel: class {
+      constructor() {
+        const port1 = { onmessage: null };
+        this.port1 = port1;
+        this.port2 = { postMessage: (data) => setImmediate(() => port1.onmessage?.({ data })) };
+      }
     },
     getComputedStyle: () => ({ paddingLeft: '8px', paddingRight: '8px' }),
     // The box observed: its size is told once at once, as browsers do, and at each resize().
@@ -234,14 +239,13 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
     addEventListener(type, listener) { (context.listeners[type] ??= []).push(listener); },
   };
   context.window = context;
+  page.document = context.document;
   // In a mutation run, its mutant and its record of what ran are the test's own (node-tests.js).
   if (globalThis.__stryker__) context.__stryker__ = globalThis.__stryker__;
   context.Terminal = terminalClass(page);
   for (const name of ['oddfirst', 'ascsort', 'palinum']) {
     if (programs[name] !== null) context[`${name}Program`] = programFactory(page, programs[name] ?? asking());
   }
-  context.programFactory = (main) => programFactory(page, main);
-  context.asking = asking;
   vm.createContext(context);
   vm.runInContext(await bundle, context, { filename: 'page.js' });
   page.context = context;
@@ -422,39 +426,17 @@ test('the status line follows the run', async () => {
     'oddfirst завершилась с отказом: код выхода 1, отчёт выше (exit status 1, failure)');
 });
 
-test("a program's script runs once a run needs it; one the page lacks fails its run",
-  async (t) => {
-    await t.test('its script, run once', async () => {
-      const page = await openPage({ search: '?program=palinum&input=3%0A', programs: { palinum: null },
-        scripts: { palinum: 'var palinumProgram = programFactory(asking(1));' } });
-      await page.settle();
-      assert.deepEqual(page.reads, ['3\r\n']);
-      assert.deepEqual(page.scriptsRun, ['var palinumProgram = programFactory(asking(1));\n' +
-        '//# sourceURL=palinum.js\n']);
-      page.elements.choose.dispatch('submit');
-      await page.settle();
-      assert.equal(page.scriptsRun.length, 1);
-      assert.equal(page.run().state, 'waiting');
-    });
-    const cases = [
-      ['no script', {}, 'the page holds no script of ascsort'],
-      ['a script that defines no program', { ascsort: 'var other = 1;' },
-        'the script of ascsort defines no ascsortProgram'],
-    ];
-    for (const [name, scripts, message] of cases) {
-      await t.test(name, async () => {
-        const page = await openPage({ search: '?program=ascsort', programs: { ascsort: null }, scripts });
-        await page.settle();
-        assert.equal(page.run().state, 'failed');
-        assert.equal(page.elements.status.dataset.state, 'failed');
-        assert.equal(page.status(), `ascsort: не загружена (not loaded): ${message}. ` +
-          '«Запустить» начнёт заново (Run starts again).');
-        page.type('12');
-        await page.wait(150);
-        assert.equal(page.run().typed(), '');
-      });
-    }
-  });
+test('a run of a program the page lacks fails with its message, and takes no keys', async () => {
+  const page = await openPage({ search: '?program=ascsort', programs: { ascsort: null } });
+  await page.settle();
+  assert.equal(page.run().state, 'failed');
+  assert.equal(page.elements.status.dataset.state, 'failed');
+  assert.equal(page.status(), 'ascsort: не загружена (not loaded): the page holds no script of ' +
+    'ascsort. «Запустить» начнёт заново (Run starts again).');
+  page.type('12');
+  await page.wait(150);
+  assert.equal(page.run().typed(), '');
+});
 
 test('a new run after one has ended, and keys after the end go nowhere', async () => {
   const page = await openPage({ search: '?program=palinum', programs: { palinum: asking(0, 0) } });
@@ -499,10 +481,10 @@ test("a new run from the form: the program chosen, a clean screen, the old run's
 test('an error that nothing caught ends the run when it is the program\'s', async (t) => {
   const cases = [
     ['a trap of the module', () => new WebAssembly.RuntimeError('unreachable'), true],
-    ['an error in the program\'s script', () => Object.assign(new Error('bad'),
-      { stack: 'Error: bad\n    at f (palinum.js:1:2)' }), true],
+    ['an error in a call from the module', () => Object.assign(new Error('bad'),
+      { stack: 'Error: bad\n    at f (page.js:1:2)\n    at wasm-function[12]:0x1234' }), true],
     ['an error of something else', () => Object.assign(new Error('other'),
-      { stack: 'Error: other\n    at g (extension.js:1:2)' }), false],
+      { stack: 'Error: other\n    at g (palinum.js:1:2)' }), false],
   ];
   let page;
   for (const [name, error, fails] of cases) {
@@ -642,6 +624,18 @@ test('a paste is typed as it is; text without a key is typed in screen reader mo
     await page.wait(20);
     assert.equal(page.run().typed(), '5\n\x1b[D6\nЖЯwr');
   });
+});
+
+test('a hidden page gives the terminal nothing until it shows again', async () => {
+  const page = await openPage({ search: '?program=palinum&input=12%0A', hidden: true });
+  await page.wait(100);
+  assert.deepEqual(screenOf(page.terminal), []);
+  page.document.hidden = false;
+  for (const { type, listener } of page.document.listeners) {
+    if (type === 'visibilitychange') listener({});
+  }
+  await page.settle(() => page.reads.length === 1);
+  assert.deepEqual(screenOf(page.terminal), ['Введите число:12', 'Прочитано: 12', 'Введите число:']);
 });
 
 test('the downloads are the run\'s bytes, every one, named for the program', async () => {
