@@ -184,7 +184,7 @@ async function measure(workload) {
   const run = new Run({
     name: workload.program,
     load: async () => program,
-    screen,
+    terminalScreen: screen,
     scheduler: tasks,
     changed: (_, event) => {
       if (event === 'asks') asked = true;

@@ -10,14 +10,14 @@ const lineEnd = [0x0d, 0x0a];
 
 export class InputQueue {
   constructor() {
-    // The lines handed, for the link: their bytes, each with LF, in the first givenBytes of
-    // `given`, one array for all, as a pasted matrix hands 65,000 lines.
-    this.given = new Uint8Array(1024);
-    this.givenBytes = 0;
-    // The text of the first givenDecoded of those bytes: the link is made again as the input
+    // The lines handed, for the link: their bytes, each with LF, in the first handedBytes of
+    // `handed`, one array for all, as a pasted matrix hands 65,000 lines.
+    this.handed = new Uint8Array(1024);
+    this.handedBytes = 0;
+    // The text of the first handedDecoded of those bytes: the link is made again as the input
     // grows, once a task, and a long paste would decode its earlier lines every time.
-    this.givenText = '';
-    this.givenDecoded = 0;
+    this.handedText = '';
+    this.handedDecoded = 0;
     // The lines handed and not yet read to their end, each with its CR LF, one after another in
     // `waiting`, from byte readFrom (the next to read) to byte waitingBytes; ends[i] is where
     // line i ends, next the first not read to its end. A read gets a view of them: the program
@@ -54,11 +54,11 @@ export class InputQueue {
     this.waiting[start + line.length + 1] = lineEnd[1];
     this.waitingBytes = start + line.length + lineEnd.length;
     this.ends.push(this.waitingBytes);
-    const end = this.givenBytes + line.length + 1;
-    this.given = roomFor(this.given, end, this.givenBytes);
-    for (let at = 0; at < line.length; at += 1) this.given[this.givenBytes + at] = line[at];
-    this.given[end - 1] = 0x0a;
-    this.givenBytes = end;
+    const end = this.handedBytes + line.length + 1;
+    this.handed = roomFor(this.handed, end, this.handedBytes);
+    for (let at = 0; at < line.length; at += 1) this.handed[this.handedBytes + at] = line[at];
+    this.handed[end - 1] = 0x0a;
+    this.handedBytes = end;
   }
 
   /** The input ends: once the lines handed are read, every read gets nothing. */
@@ -129,17 +129,17 @@ export class InputQueue {
    */
   typed(decode, unfinished = '') {
     // A character a byte (CP 866), so the LF after each line decodes as itself.
-    if (this.givenDecoded < this.givenBytes) {
-      this.givenText += decode(this.given.subarray(this.givenDecoded, this.givenBytes));
-      this.givenDecoded = this.givenBytes;
+    if (this.handedDecoded < this.handedBytes) {
+      this.handedText += decode(this.handed.subarray(this.handedDecoded, this.handedBytes));
+      this.handedDecoded = this.handedBytes;
     }
-    return this.givenText + (this.ended ? '\x1a' : '') +
+    return this.handedText + (this.ended ? '\x1a' : '') +
       unfinished + this.replayText.slice(this.replayAt);
   }
 
   /** The length of typed(), for a size limit, without making it. */
   typedLength(unfinishedLength = 0) {
-    return this.givenBytes + (this.ended ? 1 : 0) + unfinishedLength +
+    return this.handedBytes + (this.ended ? 1 : 0) + unfinishedLength +
       this.replayText.length - this.replayAt;
   }
 }

@@ -52,7 +52,9 @@ export function splitKeys(data) {
   return keys;
 }
 
-const noLine = new Uint8Array(0);
+// A line of no bytes, one for all: the new line before anything is typed, and the line shown
+// while none is edited.
+export const emptyLine = new Uint8Array(0);
 
 const isBlank = (byte) => byte === space || byte === tab;
 
@@ -79,7 +81,7 @@ export class LineEditor {
     this.historyBytes = new Uint8Array(1024);
     this.historyStarts = [0];
     this.browsing = 0;  // the line of history that Up and Down show; its count for the new one
-    this.draft = noLine;  // the new line, kept while Up and Down show older ones
+    this.draft = emptyLine;  // the new line, kept while Up and Down show older ones
   }
 
   /** The line being edited: a view of its bytes, valid until the next change. */
@@ -160,7 +162,7 @@ export class LineEditor {
     this.historyStarts.push(end);
     const handed = this.historyLine(this.historyLength - 1);
     this.browsing = this.historyLength;
-    this.draft = noLine;
+    this.draft = emptyLine;
     this.length = 0;
     this.cursor = 0;
     return { handed };

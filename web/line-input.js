@@ -10,13 +10,11 @@
 // Time comes from the scheduler passed in: { now() in ms, later(task) to run a task soon }.
 // Nothing here touches the page: the same code runs under Node in the tests.
 import { cp866Characters, cp866Encode, cp866EncodeInto, cp866Decode } from './cp866.js';
-import { splitKeys, LineEditor } from './line-editor.js';
+import { splitKeys, LineEditor, emptyLine } from './line-editor.js';
 import { Echo } from './echo.js';
 import { InputQueue } from './input-queue.js';
 import { roomFor } from './typed-arrays.js';
 import { TimeSlices } from './scheduler.js';
-
-const emptyLine = new Uint8Array(0);
 
 // The clock is looked at once every so many characters of a paste: a look costs a browser about as
 // much as a short line's own work (see TimeSlices).
@@ -28,18 +26,19 @@ export class LineInput {
    * scheduler: { now(), later(task) }, the clock and the tasks.
    * width: the terminal's width in columns (resize() gives a new one).
    * waiting(isWaiting): a read starts to wait for a line (true) or gets one (false).
-   * given(): the input given so far (typed()) has changed: a line edited or handed, or the end.
+   * inputChanged(): the input given so far (typed()) has changed: a line edited or handed, or
+   *   the end.
    * mode(overwrite): Insert switched overwriting on or off.
    * trace(kind, value): what the line input takes, in the order taken, for the tests: 'keys' (a
    *   piece of terminal input), 'paste' (a part of a paste, or a line of a replay), 'output' (the
    *   program's text), 'resize' (a new width).
    */
-  constructor({ echo, scheduler, width = 80, waiting = () => {}, given = () => {},
+  constructor({ echo, scheduler, width = 80, waiting = () => {}, inputChanged = () => {},
     mode = () => {}, trace }) {
     this.echo = echo;
     this.scheduler = scheduler;
     this.onWaiting = waiting;
-    this.onGiven = given;
+    this.onInputChanged = inputChanged;
     this.onMode = mode;
     // Without a trace, the texts it would take are not cut out: a pasted matrix makes 65,000.
     this.tracing = trace !== undefined;
@@ -136,16 +135,16 @@ export class LineInput {
       this.shown += this.screen.moveTo(this.screen.places[editor.cursor]);
     } else if (edit.from !== undefined) {
       this.shown += this.screen.edited(editor.line, edit.from, editor.cursor);
-      this.onGiven();
+      this.onInputChanged();
     } else if (edit.handed) {
       this.shown += this.screen.handed(edit.handed);
       this.input.hand(edit.handed);
-      this.onGiven();
+      this.onInputChanged();
       this.serve();
     } else if (edit.ended) {
       this.shown += this.screen.ended(edit.ended);
       this.input.end();
-      this.onGiven();
+      this.onInputChanged();
       this.serve();
     } else if (edit.mode) {
       this.onMode(editor.overwrite);

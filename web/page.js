@@ -9,6 +9,7 @@ import { linkLimit } from './address.js';
 import { programs } from '@console/programs';
 import { Terminal } from '@xterm/xterm';
 import { followStyleElements } from './adopted-styles.js';
+import { accessibilityView, liveRegion, screenElement, viewportElement } from './xterm-parts.js';
 import { Run } from './run.js';
 import { TerminalScreen } from './terminal-screen.js';
 import { pageScheduler } from './scheduler.js';
@@ -43,7 +44,7 @@ const terminalBox = document.getElementById('terminal');
 terminal.open(terminalBox);
 // xterm.js's own styles, which it writes into <style> elements that a Content Security Policy may
 // refuse, followed into constructed stylesheets (adopted-styles.js).
-followStyleElements(terminal.element.querySelector('.xterm-screen'));
+followStyleElements(screenElement(terminal));
 const terminalScreen = new TerminalScreen(terminal);
 
 // Screen reader mode tells new output through a live region, which xterm.js empties only on a key
@@ -53,12 +54,12 @@ const terminalScreen = new TerminalScreen(terminal);
 // that a listener would hear of it.
 const liveRegionLimit = 20 * 80;
 function holdLiveRegion() {
-  const liveRegion = terminal.element.querySelector('.live-region');
-  if (!liveRegion) return;
+  const region = liveRegion(terminal);
+  if (!region) return;
   new MutationObserver(() => {
-    const text = liveRegion.textContent;
-    if (text.length > liveRegionLimit) liveRegion.textContent = text.slice(-liveRegionLimit);
-  }).observe(liveRegion, { childList: true, characterData: true, subtree: true });
+    const text = region.textContent;
+    if (text.length > liveRegionLimit) region.textContent = text.slice(-liveRegionLimit);
+  }).observe(region, { childList: true, characterData: true, subtree: true });
 }
 holdLiveRegion();
 
@@ -69,7 +70,7 @@ holdLiveRegion();
 // anew from what the screen holds. The keyboard stays with the terminal: a reader's focus on a row
 // of the view that goes goes to the terminal's input.
 terminalScreen.onFlood = (flooding) => {
-  const view = terminal.element.querySelector('.xterm-accessibility');
+  const view = accessibilityView(terminal);
   const focusInView = view?.contains(document.activeElement);
   terminal.options.screenReaderMode = !flooding;
   if (focusInView) terminal.focus();
@@ -91,8 +92,8 @@ window.pageParts = { terminal, terminalScreen, get run() { return run; } };
 // again at the new width.
 let columns = terminal.cols;
 function fitColumns() {
-  const cell = terminal.element.querySelector('.xterm-screen').offsetWidth / terminal.cols;
-  const viewport = terminal.element.querySelector('.xterm-viewport');
+  const cell = screenElement(terminal).offsetWidth / terminal.cols;
+  const viewport = viewportElement(terminal);
   const style = getComputedStyle(terminalBox);
   const room = terminalBox.clientWidth - parseFloat(style.paddingLeft) -
     parseFloat(style.paddingRight) - (viewport.offsetWidth - viewport.clientWidth);
@@ -178,17 +179,17 @@ function changed(thisRun, event, detail) {
   }
 }
 
-function start(name, given) {
+function start(name, replay) {
   if (run) run.stop();
   run = new Run({
     name,
-    replay: given,
+    replay,
     load: loadProgram,
-    screen: terminalScreen,
+    terminalScreen,
     scheduler: tasks,
     width: columns,
     changed,
-    given: showLinkSoon,
+    inputChanged: showLinkSoon,
   });
   picker.value = name;
   delete statusLine.dataset.exitStatus;

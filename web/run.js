@@ -16,22 +16,22 @@ export class Run {
    * name        the program's name;
    * replay      the link's input, replayed a line at a time as the program reads;
    * load(name)  a promise of the program's factory (program.js);
-   * screen      the TerminalScreen of the terminal;
+   * terminalScreen  the terminal's TerminalScreen;
    * scheduler   { now(), later(task, ms), cancel(id) }, the page's clock and tasks;
    * width       the terminal's width in columns;
    * changed(run, event, detail)  the run's state changed (run.state), on an event of
    *             run-states.js: the exit code, or the error's message;
-   * given(run)  the input given so far (run.typed()) has changed;
+   * inputChanged(run)  the input given so far (run.typed()) has changed;
    * trace       passed to the line input (for the tests).
    */
-  constructor({ name, replay = '', load, screen, scheduler, width = 80, changed = () => {},
-    given = () => {}, trace }) {
+  constructor({ name, replay = '', load, terminalScreen, scheduler, width = 80, changed = () => {},
+    inputChanged = () => {}, trace }) {
     this.name = name;
     this.replayed = replay;
     this.load = load;
-    this.screen = screen;
+    this.terminalScreen = terminalScreen;
     this.scheduler = new RunScheduler(scheduler);
-    this.writer = new ScreenWriter(screen, this.scheduler);
+    this.writer = new ScreenWriter(terminalScreen, this.scheduler);
     this.onChanged = changed;
     this.state = 'loading';
     this.program = null;
@@ -45,16 +45,16 @@ export class Run {
       waiting: (isWaiting) => {
         this.event(isWaiting ? (this.lastShown === 0x3a ? 'asks' : 'asks-enter') : 'answered');
       },
-      given: () => given(this),
-      mode: (overwrite) => this.screen.cursor(overwrite),
+      inputChanged: () => inputChanged(this),
+      mode: (overwrite) => this.terminalScreen.cursor(overwrite),
       trace,
     });
   }
 
   /** Starts the run on a clean screen; a promise of its program's start. */
   async start() {
-    this.screen.reset();
-    this.screen.cursor(false);
+    this.terminalScreen.reset();
+    this.terminalScreen.cursor(false);
     this.onChanged(this, 'start');
     this.input.replay(this.replayed);
     let factory;
@@ -71,8 +71,8 @@ export class Run {
       stdoutKind: 'character_device',
       // The program reads on only while the screen is at most screenBehind characters behind:
       // it writes far faster than the terminal shows, and would leave it seconds behind.
-      read: (size) => this.screen.caughtUp(screenBehind).then(() => this.input.read(size)),
-      readNow: (size) => (this.screen.within(screenBehind) ? this.input.readNow(size) : null),
+      read: (size) => this.terminalScreen.caughtUp(screenBehind).then(() => this.input.read(size)),
+      readNow: (size) => (this.terminalScreen.within(screenBehind) ? this.input.readNow(size) : null),
       writeOutput: show,
       writeError: show,
       pauseDue: () => this.input.pauseDue(),

@@ -18,8 +18,8 @@ const cp866Units = Uint16Array.from({ length: 256 }, (_, byte) => cp866Character
 const littleEndian = new Uint8Array(Uint16Array.of(1).buffer)[0] === 1;
 
 export class ScreenWriter {
-  constructor(screen, scheduler) {
-    this.screen = screen;
+  constructor(terminalScreen, scheduler) {
+    this.terminalScreen = terminalScreen;
     this.scheduler = scheduler;
     this.texts = [];  // the texts to write, the echo's and the program's decoded
     this.units = new Uint16Array(65536);  // the program's characters after the last text
@@ -43,7 +43,7 @@ export class ScreenWriter {
    */
   resize(columns) {
     if (!this.stopped) this.flush();
-    this.screen.resize(columns);
+    this.terminalScreen.resize(columns);
   }
 
   addText(text) {
@@ -72,7 +72,7 @@ export class ScreenWriter {
     if (this.texts.length === 0) return;
     const text = this.texts.length === 1 ? this.texts[0] : this.texts.join('');
     this.texts = [];
-    this.screen.write(text);
+    this.terminalScreen.write(text);
   }
 
   stop() {

@@ -7,7 +7,9 @@
 //
 //   node tests/web/address-test.js
 'use strict';
+const assert = require('node:assert/strict');
 const path = require('path');
+const test = require('node:test');
 const { pathToFileURL } = require('url');
 
 const script = pathToFileURL(path.join(__dirname, '..', '..', 'web', 'address.js')).href;
@@ -52,26 +54,12 @@ const cases = [
     [{ input: '7'.repeat(70000), url: '/page/index.html' }]],
   ['no input', `?program=palinum&x=${'7'.repeat(70000)}`, [{ input: '', url: '?program=palinum' }]],
 ];
-async function main() {
-  const failures = [];
+test('an address longer than the longest link is put aside, a shorter one stays', async (t) => {
   for (const [name, search, expected] of cases) {
-    const actual = await run(search);
-    if (JSON.stringify(actual) !== JSON.stringify(expected)) {
-      failures.push(`${name}: ${JSON.stringify(actual).slice(0, 200)}, not ` +
-        `${JSON.stringify(expected).slice(0, 200)}`);
-    }
+    await t.test(name, async () => assert.deepEqual(await run(search), expected));
   }
-  const refused = await run(`?program=palinum&input=${'7'.repeat(70000)}`, { refuses: true });
-  if (JSON.stringify(refused) !== '[]') failures.push(`a refused state: ${refused}`);
+});
 
-  if (failures.length) {
-    for (const failure of failures) console.error(`address-test.js: ${failure}`);
-    process.exit(1);
-  }
-  console.log(`address-test.js: ${cases.length + 1} addresses passed`);
-}
-
-main().catch((error) => {
-  console.error(`address-test.js: ${error.stack}`);
-  process.exit(1);
+test('a browser that refuses the state leaves the address, and the page goes on', async () => {
+  assert.deepEqual(await run(`?program=palinum&input=${'7'.repeat(70000)}`, { refuses: true }), []);
 });

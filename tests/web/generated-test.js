@@ -470,7 +470,7 @@ async function runSequence(seed, realPrograms, verbose) {
       name: program.startsWith('fake:') ? 'fake' : program,
       replay,
       load: async () => factory,
-      screen: ownScreen,
+      terminalScreen: ownScreen,
       scheduler: ownTasks,
       width,
       changed: (thisRun) => {

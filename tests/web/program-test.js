@@ -7,8 +7,10 @@
 //
 //   node tests/web/program-test.js <build dir>
 'use strict';
+const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
+const test = require('node:test');
 const { startProgram } = require('../../web/program.js');
 
 const buildDir = process.argv[2];
@@ -45,7 +47,7 @@ function run({ reads, readsNow, writeOutput = () => {} }) {
         setTimeout(() => resolve({ calls, error }), 100);
       },
     });
-    setTimeout(() => resolve({ calls, error: null }), 5000);
+    setTimeout(() => resolve({ calls, error: null }), 5000).unref();
   });
 }
 
@@ -74,37 +76,32 @@ const cases = [
   }, 'no input now'],
 ];
 
-async function main() {
-  let failures = 0;
+test('a run that ends without its exit tells the host why, and nothing of it after', async (t) => {
   for (const [name, host, message] of cases) {
-    const { calls, error } = await run(host);
-    const afterFailure = calls.slice(calls.indexOf('failed') + 1);
-    if (!error || error.message !== message || afterFailure.length > 0) {
-      console.error(`${name}: failed with ${error && error.message}, calls ${calls.join(', ')}`);
-      failures += 1;
-    }
+    await t.test(name, async () => {
+      const { calls, error } = await run(host);
+      assert.equal(error?.message, message, `calls ${calls.join(', ')}`);
+      assert.deepEqual(calls.slice(calls.indexOf('failed') + 1), [], `calls ${calls.join(', ')}`);
+    });
   }
+});
 
-  // The first read is given a line and 300 more bytes, past the 128 that it asks for: by read(),
-  // and by readNow().
+// The first read is given a line and 300 more bytes, past the 128 that it asks for: by read(),
+// and by readNow().
+test('a read given more than it asked for takes what it asked for', async (t) => {
   const bytes = (count) => Buffer.from(count === 0 ? `2\r\n${'A'.repeat(300)}` : '\r\n', 'latin1');
   const overfull = [
     ['waited for', { reads: (size, count) => Promise.resolve(bytes(count)) }],
     ['answered at once', { reads: () => line(''), readsNow: (size, count) => bytes(count) }],
   ];
   for (const [how, host] of overfull) {
-    const output = [];
-    const { calls } = await run({ ...host, writeOutput: (written) => output.push(written) });
-    const written = Buffer.concat(output);
-    if (calls.at(-1) !== 'exit 0' || !written.equals(fs.readFileSync(golden))) {
-      console.error(`a read ${how}, given more than it asked for: ${calls.at(-1)}, ` +
+    await t.test(how, async () => {
+      const output = [];
+      const { calls } = await run({ ...host, writeOutput: (written) => output.push(written) });
+      assert.equal(calls.at(-1), 'exit 0');
+      const written = Buffer.concat(output);
+      assert.ok(written.equals(fs.readFileSync(golden)),
         `output ${written.length} bytes, not generated.out's`);
-      failures += 1;
-    }
+    });
   }
-  if (failures) process.exit(1);
-  console.log(`program-test.js: ${cases.length + overfull.length} cases passed`);
-  process.exit(0);
-}
-
-main();
+});

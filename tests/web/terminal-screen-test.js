@@ -1,15 +1,18 @@
 #!/usr/bin/env node
 // SPDX-License-Identifier: MIT
-// web/terminal-screen.js's TerminalScreen over a terminal that takes each write later, when the test says, as
-// xterm.js does: a long text reaches it in parts, one at a time and in order; how far it is behind
-// is known, and a wait for it to catch up ends when it has; a reset drops the texts not yet given
-// to it, never one it was given, and a new width waits for the parts before it. Then, by generation
+// web/terminal-screen.js's TerminalScreen over a terminal that takes each write later, when the
+// test says, as xterm.js does: a long text reaches it in parts, one at a time and in order; how
+// far it is behind is known, and a wait for it to catch up ends when it has; a reset drops the
+// texts not yet given to it, never one it was given, and a new width waits for the parts before
+// it; while the page is hidden it is given nothing and nobody waits for it. Then, by generation
 // against xterm.js's headless terminal: whatever is written, the rows that the screen leaves out
 // (those that would scroll out of the scrollback unseen) change nothing of the screen, its
 // scrollback or its cursor, and leaving them out happens when it can.
 //
 //   node tests/web/terminal-screen-test.js [--seed=N] [--count=N]
 'use strict';
+const assert = require('node:assert/strict');
+const test = require('node:test');
 const { Terminal } = require('@xterm/headless');
 const { TerminalScreen } = require('../../web/terminal-screen.js');
 const { random: generator } = require('./random.js');
@@ -40,17 +43,11 @@ function laterTerminal() {
   };
 }
 
-const failures = [];
-function expect(what, actual, expected) {
-  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
-    failures.push(`${what}: ${JSON.stringify(actual)}, not ${JSON.stringify(expected)}`);
-  }
-}
+const expect = (what, actual, expected) => assert.deepEqual(actual, expected, what);
 const settled = () => new Promise(setImmediate);
 
-async function main() {
-  {
-    // 40,000 characters: parts of 16,384, 16,384 and 7,232, each given once the last is taken.
+// 40,000 characters: parts of 16,384, 16,384 and 7,232, each given once the last is taken.
+test('a long text in parts', async () => {
     const terminal = laterTerminal();
     const screen = new TerminalScreen(terminal);
     screen.write('a'.repeat(40000));
@@ -70,18 +67,20 @@ async function main() {
     expect('a long text, a new width, a text: in order', terminal.calls,
       ['write 16384 a', 'write 16384 a', 'write 7232 a', 'resize 60', 'write 1 b']);
     expect('a long text: behind at the end', screen.behind, 0);
-  }
-  {
-    // Short lines: a part ends after its 256th line feed, whatever its length.
+});
+
+// Short lines: a part ends after its 256th line feed, whatever its length.
+test('short lines: a part ends after its 256th line feed', async () => {
     const terminal = laterTerminal();
     const screen = new TerminalScreen(terminal);
     screen.write('x\r\n'.repeat(600));
     while (terminal.take());
     expect('short lines: parts by line feeds', terminal.calls,
       ['write 768 x', 'write 768 x', 'write 264 x']);
-  }
-  {
-    // A flood: the screen more than 64 K characters behind, until it has caught up.
+});
+
+// A flood: the screen more than 64 K characters behind, until it has caught up.
+test('a flood', async () => {
     const terminal = laterTerminal();
     const screen = new TerminalScreen(terminal);
     const floods = [];
@@ -94,9 +93,10 @@ async function main() {
     while (terminal.take());
     expect('a flood: begun past 64 K behind, ended when caught up, not for a short text', floods,
       [[true, 70000], [false, 0]]);
-  }
-  {
-    // A reset while a part is with the terminal: that part is taken, the rest dropped.
+});
+
+// A reset while a part is with the terminal: that part is taken, the rest dropped.
+test('a reset while a part is with the terminal', async () => {
     const terminal = laterTerminal();
     const screen = new TerminalScreen(terminal);
     screen.write('o'.repeat(50000));
@@ -111,14 +111,35 @@ async function main() {
     expect('a reset: the old part, the reset, the new text', terminal.calls,
       ['write 16384 o', 'reset', 'write 1 n']);
     expect('a reset: behind at the end, and the wait', [screen.behind, waited], [0, true]);
-  }
+});
+
+test('a hidden page: nothing given, nobody waits, all of it once shown', async () => {
+  const terminal = laterTerminal();
+  const screen = new TerminalScreen(terminal);
+  screen.write('w'.repeat(20000));
+  let waited = false;
+  screen.caughtUp(0).then(() => { waited = true; });
+  screen.hold(true);
+  screen.write('h'.repeat(40000));
+  screen.resize(60);
+  let caughtUp = false;
+  screen.caughtUp(0).then(() => { caughtUp = true; });
+  await settled();
+  expect('held: what the terminal has, whether within, the waits', [terminal.calls,
+    screen.within(0), waited, caughtUp], [['write 16384 w'], true, true, true]);
+  terminal.take();
+  expect('held: nothing more given', terminal.calls, ['write 16384 w']);
+  screen.hold(false);
+  expect('shown: within', screen.within(0), false);
+  while (terminal.take());
+  expect('shown: all of it in order', terminal.calls, ['write 16384 w', 'write 3616 w',
+    'write 16384 h', 'write 16384 h', 'write 7232 h', 'resize 60']);
+  expect('shown: behind at the end', screen.behind, 0);
+});
+
+test('generated texts: the rows left out change nothing of the screen', async () => {
   await generated(option('seed', 20261216), option('count', 300));
-  if (failures.length) {
-    for (const failure of failures) console.error(`terminal-screen-test.js: ${failure}`);
-    process.exit(1);
-  }
-  console.log('terminal-screen-test.js: passed');
-}
+});
 
 /** Texts as the runs write them: lines of CP 866, long lines, an echo's escapes, bare LFs. */
 function texts(random) {
@@ -200,18 +221,11 @@ async function generated(seed, count) {
     await written(terminal, '');
     if (taken < writtenLength) trimmed += 1;
     const [expected, actual] = [held(direct), held(terminal)];
-    if (JSON.stringify(actual) !== JSON.stringify(expected)) {
-      failures.push(`sequence ${seed + sequence} (replay: --seed=${seed + sequence} --count=1): ` +
-        `the screen differs from the terminal's own:\n${JSON.stringify(actual)}\n` +
-        `${JSON.stringify(expected)}`);
-      return;
-    }
+    assert.deepEqual(actual, expected, `sequence ${seed + sequence} ` +
+      `(replay: --seed=${seed + sequence} --count=1): the screen differs from the terminal's own`);
   }
   // Sequences with a short scrollback and many rows written leave rows out; a change that never
   // does would pass the comparison above.
-  if (count >= 100 && trimmed < count / 10) {
-    failures.push(`only ${trimmed} of ${count} sequences left rows out`);
-  }
+  assert.ok(count < 100 || trimmed >= count / 10,
+    `only ${trimmed} of ${count} sequences left rows out`);
 }
-
-main();
