@@ -205,8 +205,11 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
       adoptedStyleSheets: [],
       listeners: [],
       addEventListener(type, listener) { this.listeners.push({ type, listener }); },
+      execCommand(command) { page.commands = [...page.commands ?? [], command]; return true; },
     },
     CSSStyleSheet: class { replaceSync(text) { this.text = text; } },
+    navigator: { userAgent: 'Mozilla/5.0 (X11; Linux x86_64) Chrome/120.0.0.0 Safari/537.36' },
+    matchMedia: () => ({ matches: false, addEventListener() {}, addListener() {} }),
     // A message is a task of its own, as in the browser (Node's own would keep the test running).
     MessageChannel: class {
       constructor() {
