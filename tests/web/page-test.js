@@ -277,7 +277,22 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
     }
   };
   page.wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  // Waits until a condition holds, for at most 10 s: what the page does in its own time.
+  page.until = async (condition) => {
+    const end = Date.now() + 10000;
+    while (!condition()) {
+      if (Date.now() > end) throw new Error(`the page did not come to it: ${page.status()}`);
+      await page.wait(5);
+    }
+  };
   return page;
+}
+
+// Each case opens pages of its own, and waits mostly for the page's timeouts: the cases run side
+// by side, and so do the subtests of a case whose options say so.
+const cases = [];
+function pageTest(name, ...rest) {
+  cases.push([name, ...rest]);
 }
 
 /** The terminal's screen: its rows' text, trailing blanks cut, the empty rows at the end left. */
@@ -295,7 +310,7 @@ function inputOf(href) {
   return new URLSearchParams(href.slice('index.html'.length)).get('input');
 }
 
-test('the keys the browser keeps and those the terminal takes', async (t) => {
+pageTest('the keys the browser keeps and those the terminal takes', async (t) => {
   const page = await openPage();
   await page.settle();
   // [the key, with a selection, handed to xterm.js, its default prevented]
@@ -323,16 +338,17 @@ test('the keys the browser keeps and those the terminal takes', async (t) => {
   page.terminal.selected = false;
 });
 
-test("the link and the address bar give the run's input back", async (t) => {
+pageTest("the link and the address bar give the run's input back", { concurrency: true }, async (t) => {
   const texts = ['1 & 2 # 3', 'a+b=c?d/e%41', 'Жёлтый ёж', '12\r34', 'x'.repeat(3000)];
-  for (const text of texts) {
-    await t.test(JSON.stringify(text.slice(0, 40)), async () => {
+  await Promise.all(texts.map((text) =>
+    t.test(JSON.stringify(text.slice(0, 40)), async () => {
       const page = await openPage({ search: '?program=palinum' });
       await page.settle();
       page.type(text);
-      await page.wait(400);
       const typed = text.replaceAll('\r', '\n');
       const { link } = page.elements;
+      await page.until(() => link.href && inputOf(link.href) === typed &&
+        page.addresses.at(-1)?.address === link.href.slice('index.html'.length));
       assert.equal(page.run().typed(), typed);
       assert.equal(link.hidden, false);
       assert.equal(page.elements['link-note'].hidden, true);
@@ -344,19 +360,18 @@ test("the link and the address bar give the run's input back", async (t) => {
       const last = page.addresses.at(-1);
       assert.equal(last.address, query);
       assert.equal(last.state, null);
-    });
-  }
+    })));
 });
 
-test('an input too long for a link goes into the history entry, the address has the program',
+pageTest('an input too long for a link goes into the history entry, the address has the program',
   async () => {
     const page = await openPage({ search: '?program=ascsort' });
     await page.settle();
     const long = '7'.repeat(70000);
     page.context.pageParts.run.paste(long);
-    await page.wait(600);
-    await page.settle();
     const { link } = page.elements;
+    await page.until(() => link.hidden && page.addresses.at(-1)?.state);
+    await page.settle();
     assert.equal(link.hidden, true);
     assert.equal(link.href, undefined);
     assert.equal(page.elements['link-note'].hidden, false);
@@ -372,16 +387,16 @@ test('an input too long for a link goes into the history entry, the address has 
     assert.equal(Buffer.from(await saved.blob.arrayBuffer()).toString('latin1'), long);
   });
 
-test('a run starts from the address, its input from the query or from the history entry',
-  async (t) => {
+pageTest('a run starts from the address, its input from the query or from the history entry',
+  { concurrency: true }, async (t) => {
     const cases = [
       ['?program=ascsort&input=5%0A%26%23%0A', null, 'ascsort', ['5\r\n', '&#\r\n']],
       ['?program=oddfirst', { input: '8\n9\n' }, 'oddfirst', ['8\r\n', '9\r\n']],
       ['?program=palinum&input=3%0A', { input: '8\n9\n' }, 'palinum', ['3\r\n']],
       ['', null, 'oddfirst', []],
     ];
-    for (const [search, state, program, reads] of cases) {
-      await t.test(`${search} ${JSON.stringify(state)}`, async () => {
+    await Promise.all(cases.map(([search, state, program, reads]) =>
+      t.test(`${search} ${JSON.stringify(state)}`, async () => {
         const page = await openPage({ search, state, programs: { [program]: asking(reads.length) } });
         await page.settle();
         assert.equal(page.run().name, program);
@@ -389,11 +404,10 @@ test('a run starts from the address, its input from the query or from the histor
         assert.equal(page.elements.status.dataset.program, program);
         assert.deepEqual(page.reads, reads);
         assert.equal(page.elements.status.dataset.state, 'waiting-enter');
-      });
-    }
+      })));
   });
 
-test('an address that names no program of the page says so and starts none', async () => {
+pageTest('an address that names no program of the page says so and starts none', async () => {
   const page = await openPage({ search: '?program=nope&input=1' });
   await page.wait(20);
   assert.equal(page.run(), null);
@@ -405,7 +419,7 @@ test('an address that names no program of the page says so and starts none', asy
   assert.equal(page.elements['save-stderr'].hidden, true);
 });
 
-test('the status line follows the run', async () => {
+pageTest('the status line follows the run', async () => {
   const page = await openPage({ search: '?program=palinum', programs: { palinum: asking(1, 0) } });
   await page.settle();
   assert.equal(page.elements.status.dataset.state, 'waiting');
@@ -429,7 +443,7 @@ test('the status line follows the run', async () => {
     'oddfirst завершилась с отказом: код выхода 1, отчёт выше (exit status 1, failure)');
 });
 
-test('a run of a program the page lacks fails with its message, and takes no keys', async () => {
+pageTest('a run of a program the page lacks fails with its message, and takes no keys', async () => {
   const page = await openPage({ search: '?program=ascsort', programs: { ascsort: null } });
   await page.settle();
   assert.equal(page.run().state, 'failed');
@@ -441,7 +455,7 @@ test('a run of a program the page lacks fails with its message, and takes no key
   assert.equal(page.run().typed(), '');
 });
 
-test('a new run after one has ended, and keys after the end go nowhere', async () => {
+pageTest('a new run after one has ended, and keys after the end go nowhere', async () => {
   const page = await openPage({ search: '?program=palinum', programs: { palinum: asking(0, 0) } });
   await page.settle();
   page.type('\r');
@@ -463,7 +477,7 @@ test('a new run after one has ended, and keys after the end go nowhere', async (
   assert.deepEqual(screenOf(page.terminal), ['Введите число:7', 'Прочитано: 7', 'Введите число:']);
 });
 
-test("a new run from the form: the program chosen, a clean screen, the old run's keys gone",
+pageTest("a new run from the form: the program chosen, a clean screen, the old run's keys gone",
   async () => {
     const page = await openPage({ search: '?program=palinum&input=12%0A' });
     await page.settle();
@@ -476,12 +490,12 @@ test("a new run from the form: the program chosen, a clean screen, the old run's
     assert.equal(page.run().name, 'ascsort');
     assert.equal(page.run().typed(), '');
     assert.deepEqual(screenOf(page.terminal), ['Введите число:']);
-    await page.wait(300);
+    await page.until(() => page.addresses.length > 0);
     assert.equal(page.addresses.at(-1).address, '?program=ascsort');
     assert.ok(page.terminal.focused > 0);
   });
 
-test('an error that nothing caught ends the run when it is the program\'s', async (t) => {
+pageTest('an error that nothing caught ends the run when it is the program\'s', async (t) => {
   const cases = [
     ['a trap of the module', () => new WebAssembly.RuntimeError('unreachable'), true],
     ['an error in a call from the module', () => Object.assign(new Error('bad'),
@@ -495,7 +509,8 @@ test('an error that nothing caught ends the run when it is the program\'s', asyn
       page = await openPage({ search: '?program=palinum' });
       await page.settle();
       for (const listener of page.context.listeners.error) listener({ error: error() });
-      await page.wait(20);
+      if (fails) await page.until(() => page.run().state === 'failed');
+      else await page.wait(20);
       assert.equal(page.run().state, fails ? 'failed' : 'waiting');
       if (fails) {
         assert.match(page.status(), /^palinum: остановлена ошибкой \(stopped by an error\): .+\. «Запустить» начнёт заново \(Run starts again\)\.$/);
@@ -508,12 +523,12 @@ test('an error that nothing caught ends the run when it is the program\'s', asyn
     for (const listener of page.context.listeners.unhandledrejection) {
       listener({ reason: new WebAssembly.RuntimeError('unreachable') });
     }
-    await page.wait(20);
+    await page.until(() => page.run().state === 'failed');
     assert.equal(page.run().state, 'failed');
   });
 });
 
-test('the terminal is as wide as its box allows, 10 to 80 columns', async (t) => {
+pageTest('the terminal is as wide as its box allows, 10 to 80 columns', async (t) => {
   // Cells of 9 px; the box's padding 8 + 8 px and the viewport's scroll bar 15 px around them.
   const cases = [[360, 36], [391, 40], [390, 39], [400, 41], [1000, 80], [751, 80], [749, 79],
     [120, 10], [40, 10]];
@@ -549,12 +564,12 @@ test('the terminal is as wide as its box allows, 10 to 80 columns', async (t) =>
   await t.test('before the first run', async () => {
     const unknown = await openPage({ search: '?program=nope', width: 300 });
     unknown.resize(300);
-    await unknown.wait(50);
+    await unknown.until(() => unknown.terminal.cols !== 80);
     assert.equal(unknown.terminal.cols, Math.floor((300 - 31) / 9));
   });
 });
 
-test('the live region keeps the last 20 rows of what it tells, after a flood too', async (t) => {
+pageTest('the live region keeps the last 20 rows of what it tells, after a flood too', async (t) => {
   const page = await openPage({ search: '?program=palinum' });
   await page.settle();
   const region = () => page.terminal.element.children['.live-region'];
@@ -588,7 +603,7 @@ test('the live region keeps the last 20 rows of what it tells, after a flood too
   });
 });
 
-test('a paste is typed as it is; text without a key is typed in screen reader mode', async (t) => {
+pageTest('a paste is typed as it is; text without a key is typed in screen reader mode', async (t) => {
   const page = await openPage({ search: '?program=palinum', programs: { palinum: asking(3) } });
   await page.settle();
   await t.test('a paste', async () => {
@@ -629,7 +644,7 @@ test('a paste is typed as it is; text without a key is typed in screen reader mo
   });
 });
 
-test('a hidden page gives the terminal nothing until it shows again', async () => {
+pageTest('a hidden page gives the terminal nothing until it shows again', async () => {
   const page = await openPage({ search: '?program=palinum&input=12%0A', hidden: true });
   await page.wait(100);
   assert.deepEqual(screenOf(page.terminal), []);
@@ -641,7 +656,7 @@ test('a hidden page gives the terminal nothing until it shows again', async () =
   assert.deepEqual(screenOf(page.terminal), ['Введите число:12', 'Прочитано: 12', 'Введите число:']);
 });
 
-test('the downloads are the run\'s bytes, every one, named for the program', async () => {
+pageTest('the downloads are the run\'s bytes, every one, named for the program', async () => {
   // 200,000 bytes of standard output, more than three of the blocks the page keeps them in.
   const bytes = Uint8Array.from({ length: 200000 }, (_, at) => (at % 81 === 80 ? 0x0a :
     0x20 + ((at * 7 + (at >> 9)) % 95)));
@@ -669,4 +684,8 @@ test('the downloads are the run\'s bytes, every one, named for the program', asy
   assert.equal((await stderr.blob.arrayBuffer()).byteLength, 0);
   assert.equal(page.terminal.focused, focused + 2);
   assert.equal(page.elements['save-stdout'].hidden, false);
+});
+
+test('the page', { concurrency: true }, async (t) => {
+  await Promise.all(cases.map((args) => t.test(...args)));
 });
