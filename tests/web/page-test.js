@@ -265,14 +265,25 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
     elements.terminal.clientWidth = newWidth;
     for (const callback of page.resizers) callback([]);
   };
-  // The run's tasks and the terminal's writes have all been done, and the run waits or has ended.
+  // The run's tasks and the terminal's writes have all been done, and the run waits or has ended:
+  // so for 10 ms on end, the screen the same all the while.
   page.settle = async (until = () => true) => {
     const end = Date.now() + 10000;
+    let last = null;
+    let since = Date.now();
     for (;;) {
-      await new Promise((resolve) => setTimeout(resolve, 5));
+      await new Promise((resolve) => setTimeout(resolve, 2));
       const run = page.run();
-      if (run && !['loading', 'running'].includes(run.state) &&
-        context.pageParts.terminalScreen.behind === 0 && until()) return;
+      const shown = page.terminal && JSON.stringify([screenOf(page.terminal),
+        page.terminal.buffer.active.cursorX, page.terminal.buffer.active.cursorY]);
+      const settled = run && !['loading', 'running'].includes(run.state) &&
+        context.pageParts.terminalScreen.behind === 0 && until();
+      if (!settled || shown !== last) {
+        last = shown;
+        since = Date.now();
+      } else if (Date.now() - since >= 10) {
+        return;
+      }
       if (Date.now() > end) throw new Error(`the page did not settle: ${page.status()}`);
     }
   };
