@@ -4,12 +4,12 @@
 // oddfirst session pasted at once, to its last line on the screen; a 1 MB link (palinum, `1` and
 // a million 7s), to the program's end, from the navigation's start and from the document's arrival
 // (the browser's own time over the address left out); and, for the last two, the longest time
-// between two frames the page drew, which is the longest a key waited for the page as well; in
-// Chromium, also how long the same link leaves a page of one short script before the script runs
-// and before its first frame, the browser's own share, and before the script runs when it is a
-// file of its own. Each is measured `--runs` times (3 unless
-// said), a fresh page each time, and given as the median and the range. Figures only: nothing
-// passes or fails.
+// between two frames the page drew, which is the longest a key waited for the page as well; a long
+// link run (palinum's menu answered 200,000 times) in a page shown and in a hidden one; in
+// Chromium, also how long the same 1 MB link leaves a page of one short script before the script
+// runs and before its first frame, the browser's own share, and before the script runs when it is
+// a file of its own. Each is measured `--runs` times (3 unless said), a fresh page each time, and
+// given as the median and the range. Figures only: nothing passes or fails.
 //
 //   node bench/web.js <page dir> [--runs=N] [chromium] [firefox] [webkit]
 'use strict';
@@ -181,6 +181,21 @@ async function link(browser, url, engine) {
     pause: longestPause(seen.frames, seen.watchedFrom, seen.end) };
 }
 
+// palinum's menu answered 200,000 times by a link, then its random array: from the navigation to
+// the program's end (the status line's exit status, looked at every 50 ms), in a page shown or
+// hidden (as a tab behind another, browsers.js's hide()) before the navigation.
+async function menuRun(browser, url, hidden) {
+  const page = await browser.newPage();
+  if (hidden) await page.hide();
+  const started = Date.now();
+  await page.goto(`${url}?program=palinum&input=${'3%0A'.repeat(200000)}2%0A%0A`);
+  const ended = await until('the end of the menu run', () => page.evaluate(() =>
+    (document.getElementById('status').dataset.exitStatus === undefined ? null : true)));
+  const time = ended && Date.now() - started;
+  await page.close();
+  return time;
+}
+
 // Chromium with a driver attached sends the driver every event of a page, the megabyte of its
 // address in each, which takes it seconds that a user's browser does not spend. Its link is
 // measured with none: a copy of the page that logs its figures to the browser's standard error,
@@ -269,7 +284,7 @@ async function undriven(dir, page, files = {}) {
 
 async function measure(engine, url) {
   const figures = { prompt: [], paste: [], pastePause: [], link: [], linkPage: [], linkPause: [],
-    floorScript: [], floorFrame: [], fileFloorScript: [] };
+    floorScript: [], floorFrame: [], fileFloorScript: [], shownRun: [], hiddenRun: [] };
   let version = '';
   const loads = [load()];
   await withEngine(engine, async (browser) => {
@@ -284,6 +299,8 @@ async function measure(engine, url) {
       figures.link.push(linked.time);
       figures.linkPage.push(linked.fromPage);
       figures.linkPause.push(linked.pause);
+      figures.shownRun.push(await menuRun(browser, url, false));
+      figures.hiddenRun.push(await menuRun(browser, url, true));
       if (engine === 'chromium') {
         const floor = await undrivenFloor();
         figures.floorScript.push(floor.script);
@@ -322,6 +339,9 @@ function table(page, results) {
   figure('1 MB link: from the navigation to the program\'s end', 'link', s, '1.5 s');
   figure('the same, from the document\'s arrival', 'linkPage', s, '');
   figure('the same: the longest time without a frame', 'linkPause', ms, '100 ms');
+  figure('palinum\'s menu answered 200,000 times by a link: to the program\'s end', 'shownRun', s,
+    '');
+  figure('the same in a hidden page', 'hiddenRun', s, '2 x the shown');
   figure('1 MB link to a page of one script: from the navigation to the script', 'floorScript', s,
     '');
   figure('the same: to its first frame', 'floorFrame', s, '');

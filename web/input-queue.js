@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The program's standard input at a console: the lines handed (each with CR LF, as the Windows
 // console hands them) and not yet read, in order; the input's end (Ctrl+Z or Ctrl+D at a line's
-// start), after which every read gets nothing; and a link's input, replayed a line at a time as
-// the program reads. It also gives the input of the run so far, as the page's link types it
-// again. No DOM, no clock: Node drives it in the tests.
+// start), after which every read gets nothing. It also gives the input of the run so far, as the
+// page's link types it again. No DOM, no clock: Node drives it in the tests.
 import { roomFor } from './typed-arrays.js';
 
 const lineEnd = [0x0d, 0x0a];
@@ -29,9 +28,6 @@ export class InputQueue {
     this.ends = [];
     this.next = 0;
     this.ended = false;  // no more input
-    this.replayText = '';  // a link's input, handed a line at a time as the program reads
-    this.replayAt = 0;  // where its next line starts
-    this.replayMarks = {};  // where its next LF and CR are, once looked for
   }
 
   /** A line handed (its bytes, no line end): it waits to be read after those before it. */
@@ -89,43 +85,10 @@ export class InputQueue {
     return this.ended ? new Uint8Array(0) : null;
   }
 
-  /** A link's input, to be typed a line at a time (see replayLine()). */
-  replay(text) {
-    this.replayText = text;
-    this.replayAt = 0;
-    this.replayMarks = {};
-  }
-
-  /**
-   * The replay's next line with its line end, to be typed when the program reads with nothing
-   * left; all the rest from a Ctrl+Z at a line's start, which ends the input; null when none is
-   * left.
-   */
-  replayLine() {
-    const text = this.replayText;
-    const from = this.replayAt;
-    if (from >= text.length) return null;
-    let next = text.length;
-    if (text[from] !== '\x1a') {
-      // The next LF and CR, each looked for again only once passed.
-      for (const mark of ['\n', '\r']) {
-        if (!(this.replayMarks[mark] >= from)) {
-          const found = text.indexOf(mark, from);
-          this.replayMarks[mark] = found >= 0 ? found : Infinity;
-        }
-      }
-      const end = Math.min(this.replayMarks['\n'], this.replayMarks['\r']);
-      if (end !== Infinity) next = text.startsWith('\r\n', end) ? end + 2 : end + 1;
-    }
-    this.replayAt = next;
-    if (next === text.length) this.replay('');
-    return text.slice(from, next);
-  }
-
   /**
    * The input given so far as the link to the run gives it again: each line handed with LF, the
-   * input's end as Ctrl+Z, the line on screen that is not handed yet (`unfinished`, a text), and
-   * the replay's lines not yet typed. decode(bytes): their text, a character a byte.
+   * input's end as Ctrl+Z, and the line on screen that is not handed yet (`unfinished`, a text).
+   * decode(bytes): their text, a character a byte.
    */
   typed(decode, unfinished = '') {
     // A character a byte (CP 866), so the LF after each line decodes as itself.
@@ -133,13 +96,11 @@ export class InputQueue {
       this.handedText += decode(this.handed.subarray(this.handedDecoded, this.handedBytes));
       this.handedDecoded = this.handedBytes;
     }
-    return this.handedText + (this.ended ? '\x1a' : '') +
-      unfinished + this.replayText.slice(this.replayAt);
+    return this.handedText + (this.ended ? '\x1a' : '') + unfinished;
   }
 
   /** The length of typed(), for a size limit, without making it. */
   typedLength(unfinishedLength = 0) {
-    return this.handedBytes + (this.ended ? 1 : 0) + unfinishedLength +
-      this.replayText.length - this.replayAt;
+    return this.handedBytes + (this.ended ? 1 : 0) + unfinishedLength;
   }
 }

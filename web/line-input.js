@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The console's line input, between the terminal's keys and the program's reads: the line editor
-// (line-editor.js) takes the keys, the echo (echo.js) shows them, and the input queue
-// (input-queue.js) holds the lines handed on Enter until the program reads them, encoded to CP 866
-// with CR LF after each as a console hands them: every byte the line holds, control bytes
-// included, reaches the program. A paste is typed as it is, a part at a time when it is long; a
-// link's input is replayed a line at a time, each when the program reads with nothing left, so
-// that it looks as the run typed.
+// The console's line input, between the terminal's keys and the program's reads, with echo and
+// line input on, as the Windows console for which the programs are made: keys and pastes are
+// typed ahead, unseen, and taken when the program reads with nothing left to read, up to the
+// Enter that ends a line. Only then the line editor (line-editor.js) takes them and the echo
+// (echo.js) shows them, after the program's question, and the input queue (input-queue.js)
+// holds the line handed until the program has read all of it, encoded to CP 866 with CR LF as
+// a console hands it: every byte the line holds, control bytes included, reaches the program.
+// So a paste, or a link's input (typed ahead before the run begins), shows each answer after
+// the question it answers, as the same run typed.
 //
 // Time comes from the scheduler passed in: { now() in ms, later(task) to run a task soon }.
 // Nothing here touches the page: the same code runs under Node in the tests.
@@ -30,8 +32,9 @@ export class LineInput {
    *   the end.
    * mode(overwrite): Insert switched overwriting on or off.
    * trace(kind, value): what the line input takes, in the order taken, for the tests: 'keys' (a
-   *   piece of terminal input), 'paste' (a part of a paste, or a line of a replay), 'output' (the
-   *   program's text), 'resize' (a new width).
+   *   piece of terminal input), 'paste' (a text pasted), 'replay' (a link's input), 'output' (the
+   *   program's text), 'resize' (a new width), and 'read' (a read with no line left to read
+   *   begins to take what is typed ahead).
    */
   constructor({ echo, scheduler, width = 80, waiting = () => {}, inputChanged = () => {},
     mode = () => {}, trace }) {
@@ -40,70 +43,111 @@ export class LineInput {
     this.onWaiting = waiting;
     this.onInputChanged = inputChanged;
     this.onMode = mode;
-    // Without a trace, the texts it would take are not cut out: a pasted matrix makes 65,000.
-    this.tracing = trace !== undefined;
     this.trace = trace ?? (() => {});
     this.editor = new LineEditor();
-    this.screen = new Echo(cp866Characters, width);
+    this.lineEcho = new Echo(cp866Characters, width);  // what the screen shows of the line
     this.input = new InputQueue();
     this.pending = null;  // a read that waits: its size and its promise's resolve
-    this.queue = [];  // keys and pastes not yet taken: a long paste is taken a part at a time
-    this.shown = '';  // echo collected while keys are taken, shown once they all are
+    // Keys (split) and pastes typed ahead and not yet taken, each with where its rest starts.
+    this.queue = [];
+    this.resuming = false;  // the rest of a long line is taken in a later task (see takeLine)
+    this.echoed = '';  // echo collected while keys are taken, shown once a line is
     this.encoded = new Uint8Array(256);  // a pasted line in CP 866, as pastePart() encodes it
     this.slices = new TimeSlices(scheduler);  // the program's time between two tasks (see serve)
     this.stopped = false;
   }
 
-  /** Keys from the terminal: one key, or several that came at once (not a paste). */
+  /**
+   * Keys from the terminal: one key, or several that came at once (not a paste). They wait, typed
+   * ahead, until a read takes them.
+   */
   keys(data) {
-    this.take({ keys: data });
+    if (this.takes()) {
+      this.trace('keys', data);
+      this.typeAhead({ keys: splitKeys(data), at: 0 });
+    }
   }
 
   /**
-   * A text pasted: every character is typed as it is, each line end (LF, CR LF or CR) hands the
-   * line, and a Ctrl+Z at the start of a line ends the input as the key does.
+   * A text pasted, typed ahead as keys are: every character is typed as it is, each line end (LF,
+   * CR LF or CR) is Enter, and a Ctrl+Z at the start of a line ends the input as the key does.
    */
   paste(text) {
-    this.take({ paste: text, at: 0 });
-  }
-
-  take(item) {
-    if (this.stopped) return;
-    this.queue.push(item);
-    if (this.queue.length === 1) this.work();
+    if (this.takes()) {
+      this.trace('paste', text);
+      this.typeAhead({ paste: text, at: 0 });
+    }
   }
 
   /**
-   * Takes keys and pastes in order. A paste is taken a part at a time: after 20 ms the rest waits
-   * for the next task, so that its echo shows and the program reads while a long one is taken.
+   * A link's input, typed ahead as a paste before the program first reads: each line is echoed
+   * and handed when the program reads it, after the question it answers. What is not yet taken of
+   * it stays in the link (typed()).
    */
-  work() {
-    const due = this.slices.deadline(20);
-    while (this.queue.length > 0 && !this.stopped) {
-      const item = this.queue[0];
+  replay(text) {
+    if (text && this.takes()) {
+      this.trace('replay', text);
+      this.typeAhead({ paste: text, at: 0, replay: true });
+    }
+  }
+
+  /** Whether keys are still taken: not after the run stopped, nor after the input's end. */
+  takes() {
+    return !this.stopped && !this.input.ended;
+  }
+
+  typeAhead(item) {
+    this.queue.push(item);
+    // A read that waits takes them at once, as they come.
+    if (this.pending) this.serve();
+  }
+
+  /**
+   * The read of a line: takes what is typed ahead, in order, until Enter hands a line or the
+   * input ends; the rest waits for the next read. Each key is edited and echoed as it is taken. A
+   * pasted line is taken 64 K characters at a time, and the rest of a longer one in a later task
+   * once the program's time is up (see serve()), so that the page keeps answering.
+   */
+  takeLine() {
+    if (this.resuming) return;
+    const { queue, input } = this;
+    while (queue.length > 0 && input.empty()) {
+      const item = queue[0];
       if (item.keys !== undefined) {
-        this.trace('keys', item.keys);
-        for (const key of splitKeys(item.keys)) {
-          if (!this.input.ended) this.apply(this.editor.key(key, cp866Encode));
+        const { keys } = item;
+        while (item.at < keys.length && input.empty()) {
+          this.apply(this.editor.key(keys[item.at], cp866Encode));
+          item.at += 1;
         }
+        if (item.at < keys.length) break;
       } else {
         let looked = item.at;
-        while (item.at < item.paste.length && !this.input.ended) {
+        while (item.at < item.paste.length && input.empty()) {
           if (item.at - looked >= pastedPerLook) {
-            if (due()) break;
+            if (this.slices.over()) {
+              this.resume();
+              break;
+            }
             looked = item.at;
           }
           item.at = this.pastePart(item.paste, item.at);
         }
-        if (item.at < item.paste.length && !this.input.ended) {
-          this.flush();
-          this.scheduler.later(() => this.work());
-          return;
-        }
+        if (item.at < item.paste.length) break;
       }
-      this.queue.shift();
+      queue.shift();
     }
+    // After the input's end nothing typed ahead is read.
+    if (input.ended) queue.length = 0;
     this.flush();
+  }
+
+  /** The rest of a long line is taken in the next task, the program's time begun anew. */
+  resume() {
+    this.resuming = true;
+    this.slices.pause().then(() => {
+      this.resuming = false;
+      this.serve();
+    });
   }
 
   /**
@@ -112,7 +156,6 @@ export class LineInput {
    */
   pastePart(text, at) {
     if (this.editor.length === 0 && text[at] === '\x1a') {
-      this.trace('paste', text.slice(at));
       this.apply({ ended: '^Z' });
       return text.length;
     }
@@ -120,7 +163,6 @@ export class LineInput {
     let end = at;
     while (end < stop && text[end] !== '\n' && text[end] !== '\r') end += 1;
     const next = end === stop ? end : end + (text.startsWith('\r\n', end) ? 2 : 1);
-    if (this.tracing) this.trace('paste', text.slice(at, next));
     this.encoded = roomFor(this.encoded, end - at, 0);
     this.apply(this.editor.insert(this.encoded, cp866EncodeInto(text, at, end, this.encoded)));
     if (end < stop) this.apply(this.editor.enter());
@@ -132,32 +174,21 @@ export class LineInput {
     if (!edit) return;
     const { editor } = this;
     if (edit.moved) {
-      this.shown += this.screen.moveTo(this.screen.places[editor.cursor]);
+      this.echoed += this.lineEcho.moveTo(this.lineEcho.place(editor.cursor));
     } else if (edit.from !== undefined) {
-      this.shown += this.screen.edited(editor.line, edit.from, editor.cursor);
+      this.echoed += this.lineEcho.edited(editor.line, edit.from, editor.cursor);
       this.onInputChanged();
     } else if (edit.handed) {
-      this.shown += this.screen.handed(edit.handed);
+      this.echoed += this.lineEcho.handed(edit.handed);
       this.input.hand(edit.handed);
       this.onInputChanged();
-      this.serve();
     } else if (edit.ended) {
-      this.shown += this.screen.ended(edit.ended);
+      this.echoed += this.lineEcho.ended(edit.ended);
       this.input.end();
       this.onInputChanged();
-      this.serve();
     } else if (edit.mode) {
       this.onMode(editor.overwrite);
     }
-  }
-
-  /**
-   * A link's input: its lines are handed one at a time, each when the program reads with
-   * nothing left to read, so that each answer shows after the question it answers, as typed.
-   */
-  replay(text) {
-    this.input.replay(text);
-    this.serve();
   }
 
   /**
@@ -169,7 +200,7 @@ export class LineInput {
     this.trace('output', shown);
     // Most of the program's text comes with no line being edited: no view of it is made then.
     const { editor } = this;
-    return this.screen.output(shown, editor.length > 0 ? editor.line : emptyLine, editor.cursor);
+    return this.lineEcho.output(shown, editor.length > 0 ? editor.line : emptyLine, editor.cursor);
   }
 
   /** The same as one text: the program's text with the echoes around it. */
@@ -184,23 +215,37 @@ export class LineInput {
    */
   resize(width) {
     this.trace('resize', width);
-    if (this.stopped) return this.screen.resize(width, [], 0);
-    return this.screen.resize(width, this.editor.line, this.editor.cursor);
+    if (this.stopped) return this.lineEcho.resize(width, [], 0);
+    return this.lineEcho.resize(width, this.editor.line, this.editor.cursor);
   }
 
-  /** The input given so far, as the link to this run gives it again: each line ends in LF. */
+  /**
+   * The input given so far, as the link to this run gives it again: each line taken ends in LF,
+   * then the line on screen, then what is not yet taken of a link's input. Keys and pastes typed
+   * ahead are in it once a read has taken them.
+   */
   typed() {
-    return this.input.typed(cp866Decode, cp866Decode(this.editor.line));
+    const replay = this.replayLeft();
+    return this.input.typed(cp866Decode, cp866Decode(this.editor.line)) +
+      (replay ? replay.paste.slice(replay.at) : '');
   }
 
   /** The number of bytes of input given so far, for a size limit. */
   typedLength() {
-    return this.input.typedLength(this.editor.length);
+    const replay = this.replayLeft();
+    return this.input.typedLength(this.editor.length) +
+      (replay ? replay.paste.length - replay.at : 0);
+  }
+
+  /** A link's input not yet all taken: the first thing typed ahead, when there is one. */
+  replayLeft() {
+    const first = this.queue[0];
+    return first?.replay ? first : null;
   }
 
   flush() {
-    if (this.shown) this.echo(this.shown);
-    this.shown = '';
+    if (this.echoed) this.echo(this.echoed);
+    this.echoed = '';
   }
 
   /** The program's read: a promise of at most `size` bytes, up to one line; none at the end. */
@@ -223,7 +268,18 @@ export class LineInput {
   readNow(size) {
     if (this.stopped || this.pending) return null;
     if (this.slices.overAfterRead()) return null;
-    this.replayNext();
+    return this.next(size);
+  }
+
+  /**
+   * The next bytes of the lines handed, at most `size`, up to a line's end: with none left, a line
+   * is taken from what is typed ahead (takeLine()). Null when there is none yet.
+   */
+  next(size) {
+    const part = this.input.take(size);
+    if (part !== null || this.queue.length === 0) return part;
+    this.trace('read');
+    this.takeLine();
     return this.input.take(size);
   }
 
@@ -244,29 +300,20 @@ export class LineInput {
     return this.slices.pause();
   }
 
-  /** With nothing typed or queued, the link's next line, if any, is handed as if pasted. */
-  replayNext() {
-    if (!this.input.empty() || this.queue.length !== 0) return;
-    const line = this.input.replayLine();
-    if (line !== null) this.paste(line);
-  }
-
   serve() {
     if (!this.pending || this.stopped) return;
-    this.replayNext();
-    if (!this.pending) return;  // a line replayed was read already, as it was handed
-    const part = this.input.take(this.pending.size);
+    const { size, resolve, waited } = this.pending;
+    // A read that waited begins the program's time anew when it is answered, and the taking of
+    // a long line with it.
+    if (waited) this.slices.begin();
+    const part = this.next(size);
     if (part === null) return;
-    const { resolve, waited } = this.pending;
     this.pending = null;
     if (waited) this.onWaiting(false);
     // Reads that are served at once run the program without a pause; every so often one waits
     // for the next task, so that the screen shows what the program has done so far and the page
     // answers its user while a long input is read.
-    if (waited) {
-      this.slices.begin();
-      resolve(part);
-    } else if (!this.slices.over()) {
+    if (waited || !this.slices.over()) {
       resolve(part);
     } else {
       this.pause().then(() => resolve(part));
@@ -275,13 +322,16 @@ export class LineInput {
 
   /**
    * Ends the line input: no key or paste is taken, no read is answered, nothing is shown; the line
-   * on screen stays as it is shown, also at a new width (resize()).
+   * on screen stays as it is shown, also at a new width (resize()). What is typed ahead is dropped,
+   * but for the rest of a link's input, which stays in typed().
    */
   stop() {
     this.stopped = true;
-    this.screen.freeze();
-    this.queue = [];
+    this.lineEcho.freeze();
+    // What the program did not read of a link's input stays in the link, as it was given.
+    const replay = this.replayLeft();
+    this.queue = replay ? [replay] : [];
     this.pending = null;
-    this.shown = '';
+    this.echoed = '';
   }
 }

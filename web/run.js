@@ -14,7 +14,7 @@ import { screenBehind } from './terminal-screen.js';
 export class Run {
   /**
    * name        the program's name;
-   * replay      the link's input, replayed a line at a time as the program reads;
+   * replay      the link's input, typed ahead before the program first reads;
    * load(name)  a promise of the program's factory (program.js);
    * terminalScreen  the terminal's TerminalScreen;
    * scheduler   { now(), later(task, ms), cancel(id) }, the page's clock and tasks;

@@ -115,10 +115,4 @@ export class TimeSlices {
       });
     });
   }
-
-  /** A function that tells whether `ms` have gone by since now (a paste's part of a task). */
-  deadline(ms) {
-    const until = this.scheduler.now() + ms;
-    return () => this.scheduler.now() > until;
-  }
 }

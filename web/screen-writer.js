@@ -9,13 +9,16 @@ import { roomFor } from './typed-arrays.js';
  * matrix makes about 200,000 statements); the program still writes every statement as it ends.
  * The program's bytes are decoded here: CP 866 has one character per byte, so the pieces decode
  * alike apart or together. They are gathered in one buffer, as the UTF-16 code of each byte's
- * character, and decoded once for all the statements between two texts of the echo: a decoder call
- * and an array kept for each statement cost more than the statement's own few bytes, and browsers
- * decode UTF-16 far faster than CP 866.
+ * character, with the short texts of the echo between them (a pasted line's, echoed after each
+ * question), and decoded once for all of them until a long text: a decoder call and an array kept
+ * for each statement cost more than the statement's own few bytes, and browsers decode UTF-16 far
+ * faster than CP 866.
  */
 // The UTF-16 code of each byte's character in CP 866, and the byte order of a Uint16Array here.
 const cp866Units = Uint16Array.from({ length: 256 }, (_, byte) => cp866Characters.charCodeAt(byte));
 const littleEndian = new Uint8Array(Uint16Array.of(1).buffer)[0] === 1;
+// The longest text of the echo that goes into the same buffer, a character at a time.
+const shortText = 64;
 
 export class ScreenWriter {
   constructor(terminalScreen, scheduler) {
@@ -47,6 +50,14 @@ export class ScreenWriter {
   }
 
   addText(text) {
+    if (text.length <= shortText) {
+      const used = this.used;
+      this.units = roomFor(this.units, used + text.length, used);
+      const { units } = this;
+      for (let at = 0; at < text.length; at += 1) units[used + at] = text.charCodeAt(at);
+      this.used = used + text.length;
+      return;
+    }
     this.decodeBytes();
     this.texts.push(text);
   }

@@ -18,6 +18,9 @@
 //                      the README's screenshot when one is named.
 //   replay.<program>   the README's session of the program opened as a link of its answers: the
 //                      terminal shows the README's text, each answer after its question.
+//   paste              each README session's answers pasted at once at the program's first
+//                      question: the terminal shows the README's text, each answer after its
+//                      question, as typed (the answers are echoed as the program reads them).
 //   failure            types the answers of a golden case that ends in the failure report, each
 //                      after a slip taken back with Backspace; the report is on the screen, the
 //                      exit status 1, and the downloads of standard output and error are the
@@ -66,6 +69,15 @@
 //                      than about 450): the page does not scroll sideways, the terminal's columns
 //                      fit its box, a tap on the terminal gives it the keyboard, and a failure's
 //                      report, its long lines wrapped, is there in full.
+//   policy             the page served from the loopback under a Content Security Policy:
+//                      under default-src 'self'; script-src 'self' 'wasm-unsafe-eval', palinum's
+//                      session, the page looking as from disk, nothing refused but xterm.js's own
+//                      <style> elements; under script-src 'self' and script-src 'none', the
+//                      status line saying why the page cannot run, nothing of it shown; with
+//                      JavaScript off (where the driver can turn it off), <noscript>'s text.
+//   hidden             palinum's menu answered 200,000 times by a link, in a page shown and then
+//                      in a hidden one: hidden, at most twice the time (and a second), and the
+//                      same screen once the page shows again.
 //   accessibility      axe-core's WCAG 2.1 A and AA rules find nothing on the page, before a run
 //                      and after one ended in the failure report, at a desk's and a phone's width;
 //                      at both, the page fits its window's width.
@@ -437,6 +449,19 @@ const cases = {
         `?program=${program}&input=${encodeURIComponent(input)}`);
       await waitForScreen(page, shown);
       await endSession(page);
+    });
+  },
+
+  async paste() {
+    await withBrowser(async (browser, work) => {
+      for (const program of programs) {
+        const { shown, answers: session } = readSession(program);
+        const page = await openPage(browser, work, `?program=${program}`);
+        await waitForScreen(page, session[0].question);
+        await paste(page, session.map(({ answer }) => `${answer}\n`).join(''));
+        await waitForScreen(page, shown);
+        await endSession(page);
+      }
     });
   },
 
@@ -1005,9 +1030,9 @@ const cases = {
 
   async hidden() {
     // A long link run visible, then the same in a hidden page: browsers hold a hidden tab's
-    // timeouts to one a second or rarer. At most twice the time (and a second, the noise of one
+    // timeouts to one a second or rarer (WebKit after a few seconds). At most twice the time (and a second, the noise of one
     // short run), and the screen the same once the page shows again.
-    const link = `?program=palinum&input=${'3%0A'.repeat(100000)}2%0A%0A`;
+    const link = `?program=palinum&input=${'3%0A'.repeat(200000)}2%0A%0A`;
     await withBrowser(async (browser) => {
       const times = [];
       const screens = [];

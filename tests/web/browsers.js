@@ -273,15 +273,22 @@ async function launchWebKit() {
           return session(method, url, body);
         };
         const page = webDriverPage(inWindow);
-        // The window made an icon, which hides its page, and given its place back.
+        // The window made an icon, which hides its page, and given its place back; a window is
+        // shown again before a later page takes it.
         let rect = null;
         page.hide = async () => {
           rect = await inWindow('GET', '/window/rect');
           await inWindow('POST', '/window/minimize', {});
         };
-        page.show = () => inWindow('POST', '/window/rect', { width: rect.width, height: rect.height });
+        page.show = async () => {
+          if (rect) await inWindow('POST', '/window/rect', { width: rect.width, height: rect.height });
+          rect = null;
+        };
         await page.goto('about:blank');
-        page.close = async () => { free.push(handle); };
+        page.close = async () => {
+          await page.show();
+          free.push(handle);
+        };
         return page;
       },
       async close() {

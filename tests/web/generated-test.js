@@ -4,9 +4,11 @@
 // runs, on xterm.js's own headless terminal, each checked against a small model of a console
 // written from the rules of doc/web.md:
 //   - the bytes the program read are the lines handed on Enter, as the model edited them from the
-//     same keys, and the screen at every pause, where each line handed stays as it was shown,
-//     is the console's: its logical lines (rows joined where the terminal wrapped them), the
-//     cursor in the line being edited, the cursor's shape (insert or overwrite);
+//     same keys, each taken from what was typed ahead only when the program read with every byte
+//     handed before read, and the screen at every pause, where each line handed stays as it was
+//     shown, is the console's: its logical lines (rows joined where the terminal wrapped them),
+//     each answer after its question, the cursor in the line being edited, the cursor's shape
+//     (insert or overwrite);
 //   - the page's link gives the run's input, the line being edited included;
 //   - nothing of a stopped run reaches a later one: no write to the terminal, no task, no read
 //     answered.
@@ -88,8 +90,10 @@ function generate(seed, realPrograms) {
     } else if (kind === 'restart') {
       steps.push({ start: program(), replay: rng.below(3) === 0 ? pasteText() : '' });
     } else {
-      // Several characters typed at once, as an on-screen keyboard's word.
-      steps.push({ keys: [text(typed, 2 + rng.below(4))] });
+      // Several characters typed at once, as an on-screen keyboard's word, some with a line end
+      // in them (dictation): the keys after the Enter wait for the next read.
+      const word = text(typed, 2 + rng.below(4));
+      steps.push({ keys: [rng.below(3) === 0 ? `${word}\r${text(typed, 1 + rng.below(3))}` : word] });
     }
     // Most steps wait for the program to take them; the others are typed ahead.
     if (rng.below(4) !== 0) steps.push({ pause: true });
@@ -155,11 +159,18 @@ function fakeProgram(seed, record) {
 /**
  * The console's model: the rules of doc/web.md, written again, simply. It keeps the screen as
  * logical lines (each as long as it is, not yet cut into rows), the program's text since its last
- * line break (the prompt), and the line being edited, which always follows the prompt.
+ * line break (the prompt), and the line being edited, which always follows the prompt. Keys and
+ * pastes are typed ahead, unseen, into a queue, and taken when the program reads with every byte
+ * handed read, up to the Enter that hands a line; while a read waits for its line, those that
+ * come are its own. readCount(): how many bytes the program has read so far.
  */
 class Console {
-  constructor(width) {
+  constructor(width, readCount) {
     this.width = width;
+    this.readCount = readCount;
+    this.ahead = [];  // keys and pastes typed ahead: { keys, at } or { text, at, replay }
+    this.reading = false;  // a read has begun and waits for its line
+    this.faults = [];
     this.lines = [];
     this.prompt = '';
     this.line = [];
@@ -182,15 +193,68 @@ class Console {
     '\x16': 'nothing', '\x1a': 'ctrl-z', '\x04': 'ctrl-d',
   };
 
-  /** A piece of terminal input: one key of the table, or characters typed. */
+  /**
+   * A piece of terminal input, typed ahead: one key of the table, or characters typed, of which
+   * CR is Enter.
+   */
   typed(data) {
     if (this.ended) return;
     const key = Console.keys[data];
-    if (key) {
-      this.key(key);
-      return;
+    this.ahead.push({ keys: key ? [key] : [...data].map((character) =>
+      (character === '\r' ? 'enter' : { character })), at: 0 });
+  }
+
+  /** A text pasted, typed ahead; a link's input is typed ahead the same way (replay). */
+  pasted(text, replay = false) {
+    if (!this.ended) this.ahead.push({ text, at: 0, replay });
+  }
+
+  /**
+   * The program reads with nothing left to read: what is typed ahead is taken, in order, up to
+   * the Enter that hands a line or the input's end. `atWait`: the program waits, its read seen or
+   * not.
+   */
+  read(atWait = false) {
+    if (!this.reading && this.readCount() < this.handed.length && !atWait) {
+      this.faults.push(`a read took what was typed ahead while ${this.handed.length -
+        this.readCount()} bytes handed were not yet read`);
     }
-    for (const character of data) this.insert(cp866Encode(character));
+    this.reading = true;
+    while (this.reading && this.ahead.length && !this.ended) {
+      const item = this.ahead[0];
+      if (item.keys) {
+        while (this.reading && item.at < item.keys.length) {
+          const key = item.keys[item.at];
+          item.at += 1;
+          if (key.character !== undefined) this.insert(cp866Encode(key.character));
+          else this.key(key);
+        }
+        if (item.at < item.keys.length) break;
+      } else {
+        this.takePaste(item);
+        if (item.at < item.text.length) break;
+      }
+      this.ahead.shift();
+    }
+  }
+
+  /** A paste's characters typed, a line end (LF, CR LF, CR) Enter, Ctrl+Z at a start the end. */
+  takePaste(item) {
+    const { text } = item;
+    while (this.reading && item.at < text.length && !this.ended) {
+      const at = item.at;
+      if (text[at] === '\r' || text[at] === '\n') {
+        item.at += text.startsWith('\r\n', at) ? 2 : 1;
+        this.enter();
+      } else if (text[at] === '\x1a' && this.line.length === 0) {
+        item.at = text.length;
+        this.end('^Z');
+      } else {
+        const character = String.fromCodePoint(text.codePointAt(at));
+        this.insert(cp866Encode(character));
+        item.at += character.length;
+      }
+    }
   }
 
   key(key) {
@@ -248,6 +312,7 @@ class Console {
   }
 
   enter() {
+    this.reading = false;
     this.lines.push(this.prompt + this.echo());
     this.handed.push(...this.line, 0x0d, 0x0a);
     this.history.push(this.line);
@@ -257,26 +322,13 @@ class Console {
     this.setLine([]);
   }
 
+  /** The input ends: nothing typed ahead after it is read. */
   end(shown) {
     this.lines.push(this.prompt + shown);
     this.prompt = '';
     this.ended = true;
-  }
-
-  /** A text pasted: characters typed, a line end (LF, CR LF, CR) Enter, Ctrl+Z at a start the end. */
-  pasted(text) {
-    for (let at = 0; at < text.length && !this.ended; at += 1) {
-      if (text[at] === '\r' || text[at] === '\n') {
-        this.enter();
-        if (text.startsWith('\r\n', at)) at += 1;
-      } else if (text[at] === '\x1a' && this.line.length === 0) {
-        this.end('^Z');
-      } else {
-        const character = String.fromCodePoint(text.codePointAt(at));
-        this.insert(cp866Encode(character));
-        at += character.length - 1;
-      }
-    }
+    this.reading = false;
+    this.ahead = [];
   }
 
   /** The program's text: it goes before the line being edited, which stays after it. */
@@ -309,6 +361,8 @@ class Console {
 
   /** The run has ended: the line being edited stays as it was shown. */
   freeze() {
+    this.ahead = this.ahead.filter((item) => item.replay);
+    this.reading = false;
     if (this.frozen) return;
     this.lines.push(this.prompt + this.echo());
     this.prompt = '';
@@ -328,11 +382,16 @@ class Console {
     return this.prompt.length + this.echo(this.cursor).length;
   }
 
-  /** The input as the page's link gives it (before the rest of a replay). */
+  /**
+   * The input as the page's link gives it: the lines handed, the end, the line being edited, and
+   * what is not yet taken of a link's input; the rest typed ahead is not in it until taken.
+   */
   link() {
     const decode = (bytes) => bytes.map((byte) => cp866Characters[byte]).join('');
+    const [first] = this.ahead;
     return this.history.map((line) => `${decode(line)}\n`).join('') +
-      (this.ended ? '\x1a' : '') + decode(this.line);
+      (this.ended ? '\x1a' : '') + decode(this.line) +
+      (first?.replay ? first.text.slice(first.at) : '');
   }
 }
 
@@ -434,6 +493,8 @@ async function runSequence(seed, realPrograms, verbose) {
   let run = null;
   let model = null;
   let record = null;
+  // Every run's record: a stopped run's tasks would run during a later one's steps.
+  const records = [];
   let width = 80;
   let stepIndex = 0;
   const fault = (what) => faults.push(`step ${stepIndex}: ${what}`);
@@ -447,6 +508,7 @@ async function runSequence(seed, realPrograms, verbose) {
       record.stopped = true;
     }
     const thisRecord = { stopped: false, read: [], faults: [], program };
+    records.push(thisRecord);
     record = thisRecord;
     const guard = (what) => {
       if (thisRecord.stopped) thisRecord.faults.push(`a stopped run ${what}`);
@@ -456,13 +518,16 @@ async function runSequence(seed, realPrograms, verbose) {
       reset: () => screen.reset(),
       resize: (columns) => { guard('resized the screen'); screen.resize(columns); },
       cursor: (overwrite) => { guard('set the cursor'); screen.cursor(overwrite); },
+      caughtUp: (limit) => screen.caughtUp(limit),
+      within: (limit) => screen.within(limit),
     };
     const ownTasks = {
       now: () => tasks.now(),
       later: (task, ms) => tasks.later(() => { guard('ran a task'); task(); }, ms),
       cancel: (id) => tasks.cancel(id),
     };
-    model = new Console(width);
+    model = new Console(width, () => thisRecord.read.length);
+    if (replay) model.pasted(replay, true);
     const thisModel = model;
     const factory = program.startsWith('fake:') ?
       fakeProgram(Number(program.slice(5)), thisRecord) : realProgram(program);
@@ -473,13 +538,16 @@ async function runSequence(seed, realPrograms, verbose) {
       terminalScreen: ownScreen,
       scheduler: ownTasks,
       width,
-      changed: (thisRun) => {
+      changed: (thisRun, event, detail) => {
+        // Neither program fails by an error: a run that does is the page's fault.
+        if (event === 'error') thisRecord.faults.push(`the run failed: ${detail}`);
         if (['exited', 'failed'].includes(thisRun.state)) thisModel.freeze();
       },
       trace: (kind, value) => {
         if (thisRecord.stopped) thisRecord.faults.push(`a stopped run's line input took ${kind}`);
-        if (kind === 'keys') thisModel.typed(value);
-        else if (kind === 'paste') thisModel.pasted(value);
+        // The keys, pastes and the link's input the model has from the steps.
+        if (['keys', 'paste', 'replay'].includes(kind)) return;
+        if (kind === 'read') thisModel.read();
         else if (kind === 'resize') thisModel.width = value;
         else thisModel.output(typeof value === 'string' ? value :
           Array.from(value, (byte) => cp866Characters[byte]).join(''));
@@ -519,6 +587,11 @@ async function runSequence(seed, realPrograms, verbose) {
   };
 
   const check = () => {
+    // A program that waits has read all it was handed; its read takes whatever is typed ahead,
+    // whether the page told of the read or not.
+    if (['waiting', 'waiting-enter'].includes(run.state)) model.read(true);
+    faults.push(...model.faults.map((what) => `step ${stepIndex}: ${what}`));
+    model.faults = [];
     const shown = terminalScreen(terminal);
     const expected = model.screen();
     if (shown.lines.join('\n') !== expected.join('\n')) {
@@ -546,13 +619,14 @@ async function runSequence(seed, realPrograms, verbose) {
       fault(`the program read ${JSON.stringify(Buffer.from(read).toString('latin1'))}, where ` +
         `the lines handed are ${JSON.stringify(Buffer.from(handed).toString('latin1'))}`);
     }
-    const queue = run.input.input;
-    const link = model.link() + queue.replayText.slice(queue.replayAt);
-    if (run.takesKeys && run.typed() !== link) {
+    const link = model.link();
+    if (run.typed() !== link) {
       fault(`the link's input is ${JSON.stringify(run.typed())}, not ${JSON.stringify(link)}`);
     }
-    faults.push(...record.faults.map((what) => `step ${stepIndex}: ${what}`));
-    record.faults = [];
+    for (const each of records) {
+      faults.push(...each.faults.map((what) => `step ${stepIndex}: ${what}`));
+      each.faults = [];
+    }
   };
 
   for (const step of steps) {
@@ -565,8 +639,13 @@ async function runSequence(seed, realPrograms, verbose) {
       }
       start(step);
     } else if (step.keys) {
-      for (const key of step.keys) run.keys(keyData[key] ?? key);
+      // The model is given what the run is given, before the run, which may take it at once.
+      for (const key of step.keys) {
+        if (run.takesKeys) model.typed(keyData[key] ?? key);
+        run.keys(keyData[key] ?? key);
+      }
     } else if (step.paste !== undefined) {
+      if (run.takesKeys) model.pasted(step.paste);
       run.paste(step.paste);
     } else if (step.resize) {
       width = step.resize;
@@ -585,7 +664,7 @@ async function runSequence(seed, realPrograms, verbose) {
   // Whatever the stopped run left to do, none of it may happen.
   while (tasks.queue.length) tasks.runOne();
   await pause();
-  faults.push(...record.faults);
+  for (const each of records) faults.push(...each.faults);
   events.forEach((event, index) => {
     for (const handler of process.listeners(event)) {
       if (!handlers[index].has(handler)) process.removeListener(event, handler);

@@ -4,7 +4,9 @@
 //   bytes  keys typed or text pasted -> the bytes the program reads, and the echo on the screen;
 //   edit   editing keys -> the line handed, and the screen after the echo, at a narrow width where
 //          the line wraps, drawn by a small model of the terminal (xterm.js's cursor rules); also
-//          across a change of the terminal's width in the middle of a line.
+//          across a change of the terminal's width in the middle of a line;
+//   typed ahead  keys and pastes given before the program reads -> the screen before and after
+//          each read (each line shown after its question) and the bytes read.
 //
 //   node tests/web/line-input-test.js
 'use strict';
@@ -76,9 +78,11 @@ class Screen {
 }
 
 /**
- * Runs steps against a line input: {output}, {keys}, {paste}, {replay}, {width} (the terminal
- * made that wide, and the line drawn again as the page draws it). Gives the bytes the program
- * reads (every read asks for 128), the echo, and the screen.
+ * Runs steps against a line input: {read} (the program reads, and takes a line if one is typed
+ * ahead), {shows} (what the screen must show at that point), {output}, {keys}, {paste}, {replay},
+ * {width} (the terminal made that wide, and the line drawn again as the page draws it); then the
+ * program reads to the end of what was typed. Gives the bytes the program reads (every read asks
+ * for 128), the echo, the screen, and where it differed from a {shows}.
  */
 async function run(steps, startWidth = 80) {
   let width = startWidth;
@@ -93,7 +97,24 @@ async function run(steps, startWidth = 80) {
     width,
   });
   const show = (text) => screen.write(input.output(text));
+  const read = [];
+  // One read of the program's: its bytes, or null when it still waits after a while (then the
+  // next one waits for the same read).
+  let waiting = null;
+  const readOne = async () => {
+    const next = waiting ?? input.read(128);
+    const part = await Promise.race([next, new Promise((resolve) => setTimeout(resolve, 20))]);
+    waiting = part ? null : next;
+    if (part) read.push(...part);
+    return part;
+  };
+  const differs = [];
   for (const step of steps) {
+    if (step.read) await readOne();
+    if (step.shows !== undefined && screen.text() !== step.shows) {
+      differs.push(`before step ${steps.indexOf(step) + 1} the screen is ` +
+        `${JSON.stringify(screen.text())}, not ${JSON.stringify(step.shows)}`);
+    }
     if (step.output !== undefined) show(step.output);
     if (step.keys !== undefined) input.keys(step.keys);
     if (step.paste !== undefined) input.paste(step.paste);
@@ -106,14 +127,12 @@ async function run(steps, startWidth = 80) {
       screen.write(after);
     }
   }
-  const read = [];
   for (;;) {
-    const next = input.read(128);
-    const part = await Promise.race([next, new Promise((resolve) => setTimeout(resolve, 20))]);
+    const part = await readOne();
     if (!part || part.length === 0) break;
-    read.push(...part);
   }
-  return { bytes: Buffer.from(read).toString('latin1'), echo, screen: screen.text(), input };
+  return { bytes: Buffer.from(read).toString('latin1'), echo, screen: screen.text(), input,
+    differs };
 }
 
 const left = '\x1b[D';
@@ -207,8 +226,8 @@ const editTable = [
     'cb', '0123456789\ncb'],
   ['A TAB narrows when a character goes before it', [{ keys: `ab\tc${home}${right}X\r` }],
     'aXb\tc', 'aXb     c'],
-  ['Up replaces a longer line in place', [{ output: '>' }, { keys: '1\r' }, { output: '>' },
-    { keys: `abcdefghijklm${up}\r` }], '1\r\n1', '>1\n>1'],
+  ['Up replaces a longer line in place', [{ output: '>' }, { keys: '1\r' }, { read: true },
+    { output: '>' }, { keys: `abcdefghijklm${up}\r` }], '1\r\n1', '>1\n>1'],
   ['A wider terminal: the prompt and the wrapped line drawn again on one row, the cursor kept',
     [{ output: 'Выбор:' }, { keys: `abcdefgh${left}` }, { width: 20 }, { keys: `${backspace}X\r` }],
     'abcdefXh', 'Выбор:abcdefXh'],
@@ -225,28 +244,63 @@ const editTable = [
     'ab Xcd  YefZ', 'ab Xcd  Ye\nfZ'],
 ];
 
+// Typed ahead, as at the console: keys and pastes wait unseen until the program reads, then each
+// line is echoed after the program's question and edited by the keys that came with it. Steps ->
+// the bytes read and the screen at the end (and at each {shows}).
+const aheadTable = [
+  ['A paste\'s lines, each shown after its question as the program reads it',
+    [{ paste: '1\n-5\n7\n' }, { output: 'Выбор:' }, { read: true }, { output: 'a:' },
+      { read: true }, { output: 'b:' }, { read: true }], '1\r\n-5\r\n7\r\n', 'Выбор:1\na:-5\nb:7'],
+  ['Keys typed before the question wait unseen, and show after it when read',
+    [{ output: 'Выбор:' }, { keys: '12' }, { shows: 'Выбор:' }, { read: true },
+      { shows: 'Выбор:12' }, { keys: '\r' }], '12\r\n', 'Выбор:12'],
+  ['Backspace typed ahead erases in the line it is read with',
+    [{ keys: `12${backspace}3\r` }, { output: 'a:' }, { shows: 'a:' }, { read: true }], '13\r\n',
+    'a:13'],
+  ['Keys after an Enter in the same piece wait for the next read',
+    [{ keys: '5\r6' }, { output: 'a:' }, { read: true }, { output: 'b:' }, { shows: 'a:5\nb:' },
+      { read: true }], '5\r\n', 'a:5\nb:6'],
+  ['Up typed ahead brings back the line read before it',
+    [{ keys: `7\r${up}\r` }, { output: 'a:' }, { read: true }, { output: 'b:' }, { read: true }],
+    '7\r\n7\r\n', 'a:7\nb:7'],
+  ['Ctrl+Z typed ahead ends the input when read; what follows it is never read nor shown',
+    [{ keys: '1\r' }, { keys: '\x1a' }, { keys: '2\r' }, { output: 'a:' }, { read: true },
+      { output: 'b:' }, { read: true }, { output: 'c:' }, { keys: '3\r' }], '1\r\n', 'a:1\nb:^Z\nc:'],
+  ['Keys typed while a read waits show at once', [{ output: 'a:' }, { read: true }, { keys: '4' },
+    { shows: 'a:4' }, { keys: '\r' }], '4\r\n', 'a:4'],
+  ['A paste after a link\'s input comes after all of it',
+    [{ replay: '1\n' }, { paste: '2\n' }, { output: 'a:' }, { read: true }, { output: 'b:' },
+      { read: true }], '1\r\n2\r\n', 'a:1\nb:2'],
+  ['A pasted last line with no line end waits after the next question for Enter',
+    [{ paste: '8\n9' }, { output: 'a:' }, { read: true }, { output: 'b:' }, { read: true },
+      { shows: 'a:8\nb:9' }, { keys: '\r' }], '8\r\n9\r\n', 'a:8\nb:9'],
+];
+
 async function main() {
   let failures = 0;
   const check = (table, width, row) => async ([name, steps, bytes, shown]) => {
     const result = await run(steps, width);
     const read = row === 'edit' ? result.bytes.replace(/\r\n$/, '') : result.bytes;
-    const seen = row === 'edit' ? result.screen : result.echo;
-    if (read !== bytes || seen !== shown) {
+    const seen = row === 'bytes' ? result.echo : result.screen;
+    if (read !== bytes || seen !== shown || result.differs.length) {
       failures += 1;
       console.error(`${table}: ${name}:\n  read   ${JSON.stringify(read)}, expected ` +
-        `${JSON.stringify(bytes)}\n  ${row === 'edit' ? 'screen' : 'echo  '} ` +
-        `${JSON.stringify(seen)}, expected ${JSON.stringify(shown)}`);
+        `${JSON.stringify(bytes)}\n  ${row === 'bytes' ? 'echo  ' : 'screen'} ` +
+        `${JSON.stringify(seen)}, expected ${JSON.stringify(shown)}` +
+        result.differs.map((what) => `\n  ${what}`).join(''));
     }
   };
   for (const row of bytesTable) await check('bytes', 80, 'bytes')(row);
   for (const row of editTable) await check('edit', 10, 'edit')(row);
+  for (const row of aheadTable) await check('typed ahead', 80, 'ahead')(row);
   failures += await replays();
+  failures += await longLine();
   failures += queue();
   if (failures) {
     process.exitCode = 1;
   } else {
-    console.log(`line-input-test.js: ${bytesTable.length} + ${editTable.length} rows and the ` +
-      'replays passed');
+    console.log(`line-input-test.js: ${bytesTable.length} + ${editTable.length} + ` +
+      `${aheadTable.length} rows and the replays passed`);
   }
 }
 
@@ -259,20 +313,31 @@ async function replays() {
   const screen = new Screen(80);
   const input = new LineInput({ echo: (text) => screen.write(text), scheduler });
   input.replay('1\n-5\n\t7\n');
+  // The link gives the whole input before the program reads and as it reads, and keys typed
+  // ahead after it are not in it until a read takes them.
+  const links = [input.typed()];
+  input.keys('9');
   for (const question of ['Выбор:', 'a:', 'b:']) {
     screen.write(input.output(question));
     const line = await input.read(128);
     lines.push(Buffer.from(line).toString('latin1'));
+    links.push(input.typed());
   }
   let failures = 0;
+  if (links.some((link) => link !== '1\n-5\n\t7\n')) {
+    console.error(`replay: the link's input as it is read ${JSON.stringify(links)}`);
+    failures += 1;
+  }
   const expected = 'Выбор:1\na:-5\nb:      7';
   if (screen.text() !== expected || lines.join('') !== '1\r\n-5\r\n\t7\r\n') {
     console.error(`replay: the screen ${JSON.stringify(screen.text())}, read ` +
       `${JSON.stringify(lines)}`);
     failures += 1;
   }
-  if (input.typed() !== '1\n-5\n\t7\n') {
-    console.error(`replay: the link's input ${JSON.stringify(input.typed())}`);
+  input.read(128);
+  if (input.typed() !== '1\n-5\n\t7\n9' || screen.text() !== `${expected}\n9`) {
+    console.error(`replay: the link's input ${JSON.stringify(input.typed())} once the key typed ` +
+      `ahead is read, the screen ${JSON.stringify(screen.text())}`);
     failures += 1;
   }
   const ended = new LineInput({ echo: () => {}, scheduler });
@@ -285,15 +350,68 @@ async function replays() {
       `${second.length} bytes, link ${JSON.stringify(ended.typed())}`);
     failures += 1;
   }
+  // A run that ends before it read all of its link keeps the rest in the link, not what was typed
+  // ahead after it.
+  const stopped = new LineInput({ echo: () => {}, scheduler });
+  stopped.replay('4\n5\n6');
+  await stopped.read(128);
+  stopped.keys('7\r');
+  stopped.stop();
+  if (stopped.typed() !== '4\n5\n6') {
+    console.error(`a run stopped during its link: the link's input ${JSON.stringify(stopped.typed())}`);
+    failures += 1;
+  }
   // The link's input of lines handed past the first room kept for them.
   const long = new LineInput({ echo: () => {}, scheduler });
   long.paste(`${letters}\n`.repeat(4));
-  while (long.queue.length > 0) await new Promise((resolve) => setTimeout(resolve));
+  for (let got = 0; got < 4 * (letters.length + 2);) got += (await long.read(128)).length;
   if (long.typed() !== `${letters}\n`.repeat(4)) {
     console.error(`the link's input of four long lines: ${JSON.stringify(long.typed())}`);
     failures += 1;
   }
   return failures;
+}
+
+/**
+ * A pasted line of 200,000 characters is taken a part at a time, the rest in later tasks (the
+ * clock here moves 25 ms a look), and a key typed meanwhile comes after the paste: the
+ * bytes read are the paste's, then the key's, and the screen shows the line after its question.
+ */
+async function longLine() {
+  let time = 0;
+  let tasks = 0;
+  const clock = {
+    now: () => (time += 25),
+    later: (task) => setTimeout(() => {
+      tasks += 1;
+      task();
+    }),
+  };
+  const screen = new Screen(80);
+  const input = new LineInput({ echo: (text) => screen.write(text), scheduler: clock });
+  const long = '7'.repeat(200000);
+  input.paste(`${long}\n`);
+  screen.write(input.output('Число:'));
+  const parts = [];
+  let got = 0;
+  for (let first = true; got < long.length + 2; first = false) {
+    const part = await input.read(first ? 128 : 4096);
+    if (first) input.keys('5\r');
+    parts.push(part);
+    got += part.length;
+  }
+  screen.write(input.output('Ещё:'));
+  parts.push(await input.read(128));
+  const read = Buffer.concat(parts).toString('latin1');
+  const shown = screen.text().split('\n');
+  const expected = `Число:${long}`;
+  if (read !== `${long}\r\n5\r\n` || shown.join('') !== `${expected}Ещё:5` ||
+    shown[shown.length - 1] !== 'Ещё:5' || tasks < 2) {
+    console.error(`a long pasted line: read ${read.length} bytes (${JSON.stringify(read.slice(-6))} ` +
+      `at the end), the screen's last row ${JSON.stringify(shown[shown.length - 1])}, ${tasks} tasks`);
+    return 1;
+  }
+  return 0;
 }
 
 /**
