@@ -15,6 +15,8 @@ import { TerminalScreen } from './terminal-screen.js';
 import { pageScheduler } from './scheduler.js';
 import { loadProgram } from './program.js';
 import { cp866Encode } from './cp866.js';
+import { engineOf, keyAction, pasteSource } from './keys.js';
+import { cursorBlinks } from './cursor.js';
 
 const picker = document.getElementById('program');
 const statusLine = document.getElementById('status');
@@ -28,6 +30,8 @@ const saveOutputs = [document.getElementById('save-stdout'), document.getElement
 Terminal.strings.promptLabel = 'Ввод в терминал';
 Terminal.strings.tooMuchOutput =
   'Вывода слишком много, чтобы прочесть его вслух: читайте строки терминала по одной';
+// The cursor blinks while the run takes keys, and never for a user who asks for reduced motion.
+const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
 const terminal = new Terminal({
   screenReaderMode: true,
   rows: 24,
@@ -36,7 +40,7 @@ const terminal = new Terminal({
   // allocation until it has as many as it keeps, and then none, which is most of what a long
   // run's output costs it. The downloads keep every byte.
   scrollback: 10000,
-  cursorBlink: true,
+  cursorBlink: cursorBlinks({ state: 'loading', reducedMotion: reducedMotion.matches }),
   cursorStyle: 'underline',
   fontFamily: 'DejaVu Sans Mono, Consolas, monospace',
 });
@@ -106,20 +110,23 @@ function fitColumns() {
 }
 new ResizeObserver(fitColumns).observe(terminalBox);
 
+// Copy, paste and Tab are the browser's or the page's, not the terminal's (keys.js): Tab moves the
+// focus on, out of the terminal (the page must not hold the keyboard; Ctrl+I types a TAB); a paste
+// comes to the terminal's paste handler below. The page copies the selection itself where the
+// browser would not (Ctrl+Shift+C): WebKit copies only once a beforecopy handler says there is
+// something to copy.
+const engine = engineOf(navigator.userAgent);
 terminal.attachCustomKeyEventHandler((event) => {
-  // Tab moves the focus on, out of the terminal: the page must not hold the keyboard (Ctrl+I
-  // types a TAB).
-  if (event.key === 'Tab') return false;
-  const control = event.ctrlKey && !event.altKey && !event.metaKey;
-  const key = event.key.toLowerCase();
-  // Ctrl+V is the browser's paste, which comes to the terminal's paste handler below.
-  if (control && key === 'v') return false;
-  // Ctrl+C copies the selection, as the browser does; with none it does nothing.
-  if (control && key === 'c') {
-    if (!terminal.hasSelection()) event.preventDefault();
-    return false;
+  const action = keyAction(event, { selection: terminal.hasSelection() });
+  if (action === 'terminal') return true;
+  if (event.type === 'keydown' && (action === 'copy' || action === 'nothing')) {
+    event.preventDefault();
+    if (action === 'copy') document.execCommand('copy');
   }
-  return true;
+  return false;
+});
+terminal.element.addEventListener('beforecopy', (event) => {
+  if (terminal.hasSelection()) event.preventDefault();
 });
 
 terminal.onData((data) => {
@@ -127,9 +134,17 @@ terminal.onData((data) => {
 });
 
 // A paste is the line input's, never xterm.js's keys: every character of it is typed as it is.
+// Its text is the paste event's, or, after a middle click in WebKit, the text the browser inserts
+// (keys.js): the paste is then left to the browser, and its insertion taken in its place.
+let middleButton = false;
+let insertionDue = false;
+terminalBox.addEventListener('mousedown', (event) => { middleButton = event.button === 1; }, true);
 terminalBox.addEventListener('paste', (event) => {
-  event.preventDefault();
   event.stopImmediatePropagation();
+  insertionDue = pasteSource({ engine, middleButton }) === 'insertion';
+  middleButton = false;
+  if (insertionDue) return;
+  event.preventDefault();
   if (run) run.paste(event.clipboardData.getData('text/plain'));
 }, true);
 
@@ -138,6 +153,12 @@ terminalBox.addEventListener('paste', (event) => {
 // as xterm.js would without that mode (and does, while a flood has the mode off). A key's own text
 // comes through xterm.js's keys.
 const helper = terminal.textarea;
+helper.addEventListener('beforeinput', (event) => {
+  if (event.inputType !== 'insertFromPaste' || !insertionDue) return;
+  insertionDue = false;
+  event.preventDefault();
+  if (run) run.paste(event.data ?? event.dataTransfer?.getData('text/plain') ?? '');
+});
 let keyDown = false;
 helper.addEventListener('keydown', () => { keyDown = true; }, true);
 helper.addEventListener('keyup', () => { keyDown = false; }, true);
@@ -160,10 +181,17 @@ const stateTexts = {
   'waiting-enter': 'ждёт Enter, чтобы завершиться (waiting for Enter to end)',
 };
 
+function followCursor() {
+  terminal.options.cursorBlink =
+    cursorBlinks({ state: run?.state ?? 'stopped', reducedMotion: reducedMotion.matches });
+}
+reducedMotion.addEventListener('change', followCursor);
+
 /** The status line after the run's state changed on an event (run-states.js). */
 function changed(thisRun, event, detail) {
   if (thisRun !== run) return;
   const { name, state } = thisRun;
+  followCursor();
   if (state === 'exited') {
     statusLine.dataset.exitStatus = String(detail);
     setStatus('exited', detail === 0
@@ -290,9 +318,11 @@ function download(bytes, name) {
   terminal.focus();
 }
 
-// The downloads are always the run on screen's, whatever the choice of program says.
+// The downloads are always the run on screen's, whatever the choice of program says. Their names
+// say that they are CP 866, as the programs write (palinum.cp866.out): an editor that guesses would
+// take them for another character set.
 function save(which) {
-  if (run) download(run.written(which), `${run.name}.${which === 'stdout' ? 'out' : 'err'}`);
+  if (run) download(run.written(which), `${run.name}.cp866.${which === 'stdout' ? 'out' : 'err'}`);
 }
 
 document.getElementById('choose').addEventListener('submit', (event) => {
@@ -302,7 +332,7 @@ document.getElementById('choose').addEventListener('submit', (event) => {
 document.getElementById('save-stdout').addEventListener('click', () => save('stdout'));
 document.getElementById('save-stderr').addEventListener('click', () => save('stderr'));
 saveInput.addEventListener('click', () => {
-  if (run) download(Uint8Array.from(cp866Encode(run.typed())), `${run.name}.in`);
+  if (run) download(Uint8Array.from(cp866Encode(run.typed())), `${run.name}.cp866.in`);
 });
 
 // The run the address asks for; an address too long for a link has had its input put into the
@@ -318,4 +348,5 @@ if (programs.includes(askedProgram)) {
   link.removeAttribute('href');
   link.hidden = true;
   for (const button of saveOutputs) button.hidden = true;
+  followCursor();
 }

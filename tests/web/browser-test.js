@@ -56,6 +56,25 @@
 //                      row for row, and the program reads the line as edited.
 //   clipboard          Ctrl+V types nothing and the paste that the browser then gives is typed;
 //                      Ctrl+C copies the selection, and with none does nothing.
+//   layout             the Russian layout's Ctrl+C and Ctrl+V (key 'с' and 'м' at the places of
+//                      C and V) copy and paste (in Chromium, whose keys are the keyboard's, the
+//                      selection comes back in the line; in Firefox and WebKit, whose keys are
+//                      the page's own events there, the page leaves both to the browser, the
+//                      selection kept and nothing typed); with nothing selected Ctrl+C does
+//                      nothing; its Ctrl+Shift+C takes the key from the browser.
+//   shortcuts          a terminal's Ctrl+Shift+C copies the selection, the key taken from the
+//                      browser, and Ctrl+Shift+V pastes it; Ctrl+Insert copies and Shift+Insert
+//                      pastes (not tried in WebKit, which does neither on WebDriver's keys).
+//   middle-click       a middle click pastes the text last selected with the mouse (the primary
+//                      selection), not the clipboard's: in Chromium, and in WebKit by the X
+//                      server's click (xdotool), which gave the clipboard's text before; not in
+//                      Firefox, which has no primary selection when headless.
+//   cursor             the cursor blinks while the program waits for an answer, and stands still
+//                      once it has ended.
+//   preferences        in a browser of its own, told that its user wants reduced motion and forced
+//                      colours (a high contrast theme): the cursor never blinks; the selection
+//                      shows, in a colour of its own, and the text for screen readers stays
+//                      transparent over the rows (not in WebKit, which has no forced colours).
 //   states             the status line through a run (waiting for input, for the last Enter,
 //                      ended), an unknown program (no downloads offered), a script that is not
 //                      there, an exception in a run; the focus and the file after a download.
@@ -252,7 +271,7 @@ async function pressControl(page, key) {
 
 /** The bytes that a download button saves: the run's standard output, error, or input. */
 async function download(page, which, extension = which === 'stdout' ? 'out' : 'err') {
-  const name = `${(await status(page)).program}.${extension}`;
+  const name = `${(await status(page)).program}.cp866.${extension}`;
   return page.download(`#save-${which}`, name);
 }
 
@@ -348,6 +367,39 @@ function watchCopies(page) {
     document.addEventListener('copy', (event) => {
       window.copied.push(event.clipboardData.getData('text/plain'));
     });
+  });
+}
+
+/** Keeps every keydown that reaches the page, to see whether the page let the browser have it. */
+function watchKeys(page) {
+  return page.evaluate(() => {
+    window.keydowns = [];
+    window.addEventListener('keydown', (event) => window.keydowns.push(event), true);
+  });
+}
+
+/** The keydowns since watchKeys, each its key and whether its default was prevented: 'с+'. */
+function keydowns(page) {
+  return page.evaluate(() => window.keydowns.splice(0)
+    .filter((event) => !['Control', 'Shift'].includes(event.key))
+    .map((event) => `${event.key}${event.defaultPrevented ? '+' : '-'}`).join(' '));
+}
+
+// The Russian (ЙЦУКЕН) layout's keys at the places of C and V.
+const russianC = { key: 'с', code: 'KeyC', keyCode: 67 };
+const russianV = { key: 'м', code: 'KeyV', keyCode: 86 };
+
+/**
+ * Whether the terminal's cursor blinks: the page's option, and xterm.js's blinking cursor on the
+ * screen (WebKitGTK in Xvfb has no focus, and xterm.js blinks only a focused terminal's cursor).
+ */
+function cursorBlinks(page) {
+  return waitFor('the screen should show the cursor as its option says', async () => {
+    const [option, shown, focused] = await page.evaluate(() => [
+      window.pageParts.terminal.options.cursorBlink,
+      document.querySelector('.xterm-cursor-blink') !== null, document.hasFocus()]);
+    return { ok: !focused || shown === option, value: option,
+      shown: `the option ${option}, a blinking cursor ${shown ? '' : 'not '}on the screen` };
   });
 }
 
@@ -764,6 +816,158 @@ const cases = {
       await waitForScreen(page, '', (shown) =>
         shown.endsWith('2-й элемент массива:7\n3-й элемент массива:'));
     });
+  },
+
+  async layout() {
+    const real = engine === 'chromium';
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=palinum');
+      await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      await watchCopies(page);
+      await watchKeys(page);
+      const selected = () => page.evaluate(() => window.pageParts.terminal.getSelection());
+      await page.evaluate(() => window.pageParts.terminal.select(0, 0, 10));
+      await page.pressPlaced(russianC, ['Control']);
+      await page.pressPlaced(russianV, ['Control']);
+      // The browser copies and pastes (Chromium), or would: the keys are not the terminal's.
+      const left = await keydowns(page);
+      if (left !== 'с- м-') fail(`the page took Ctrl+С, Ctrl+М (+ taken, - left): ${left}`);
+      if (await selected() !== 'Выберите с') fail(`the selection is now '${await selected()}'`);
+      if (real) {
+        await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:Выберите с'));
+        const copied = await page.evaluate(() => window.copied);
+        if (copied.join() !== 'Выберите с') fail(`Ctrl+С copied ${JSON.stringify(copied)}`);
+        await page.keyboard.press('Escape');
+        await keydowns(page);
+      }
+      await page.pressPlaced({ key: '1', code: 'Digit1', keyCode: 49 });
+      await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:1'));
+      // Nothing selected: Ctrl+С does nothing, and copies nothing.
+      await page.evaluate(() => {
+        window.pageParts.terminal.clearSelection();
+        window.copied.length = 0;
+      });
+      await page.pressPlaced(russianC, ['Control']);
+      await page.pressPlaced({ ...russianC, key: 'С' }, ['Control', 'Shift']);
+      const taken = await keydowns(page);
+      if (taken !== '1- с+ С+') fail(`Ctrl+С with nothing selected (+ taken, - left): ${taken}`);
+      const copied = await page.evaluate(() => window.copied);
+      if (copied.length) fail(`Ctrl+С copied ${JSON.stringify(copied)} with no selection`);
+      await page.keyboard.press('Enter');
+      await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:1\n1-й элемент массива:'));
+    });
+  },
+
+  async shortcuts() {
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=palinum');
+      await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      await watchCopies(page);
+      await watchKeys(page);
+      const chord = async (modifiers, key) => {
+        for (const modifier of modifiers) await page.keyboard.down(modifier);
+        await page.keyboard.press(key);
+        for (const modifier of [...modifiers].reverse()) await page.keyboard.up(modifier);
+      };
+      const copies = () => page.evaluate(() => window.copied.splice(0));
+      // Ctrl+Shift+C, a terminal's copy: the page copies, and the browser does not have the key.
+      await page.evaluate(() => window.pageParts.terminal.select(0, 0, 8));
+      await chord(['Control', 'Shift'], 'C');
+      if ((await copies()).join() !== 'Выберите') fail('Ctrl+Shift+C copied nothing');
+      if (!(await keydowns(page)).endsWith('C+')) fail('Ctrl+Shift+C was left to the browser');
+      await chord(['Control', 'Shift'], 'V');
+      await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:Выберите'));
+      // Ctrl+Insert and Shift+Insert, another way to copy and paste, the browser's own: WebKitGTK
+      // copies and pastes on them when the X server gives them, not when WebDriver presses them.
+      if (engine === 'webkit') {
+        console.log('webkit shortcuts: Ctrl+Insert, Shift+Insert not tried (WebDriver\'s do nothing)');
+        return;
+      }
+      await page.keyboard.press('Escape');
+      await page.evaluate(() => window.pageParts.terminal.select(0, 1, 7));
+      await chord(['Control'], 'Insert');
+      if ((await copies()).join() !== 'введите') fail('Ctrl+Insert copied nothing');
+      await chord(['Shift'], 'Insert');
+      await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:введите'));
+    });
+  },
+
+  async 'middle-click'() {
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=palinum');
+      await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
+      // The clipboard's text: «Выберите», copied.
+      await page.evaluate(() => window.pageParts.terminal.select(0, 0, 8));
+      await pressControl(page, 'c');
+      await page.evaluate(() => window.pageParts.terminal.clearSelection());
+      // The primary selection: «введите», selected with the mouse on the second row.
+      const cell = await page.evaluate(() => {
+        const box = document.querySelector('.xterm-screen').getBoundingClientRect();
+        const { cols, rows } = window.pageParts.terminal;
+        return { x: box.left, y: box.top, width: box.width / cols, height: box.height / rows };
+      });
+      const at = (column, row) => [cell.x + cell.width * column, cell.y + cell.height * row];
+      await page.mouse.move(...at(0.2, 1.5));
+      await page.mouse.down();
+      await page.mouse.move(...at(6.8, 1.5));
+      await page.mouse.up();
+      const selected = await page.evaluate(() => window.pageParts.terminal.getSelection());
+      if (selected !== 'введите') fail(`the mouse selected '${selected}'`);
+      if (engine === 'firefox') {
+        console.log('firefox middle-click: not tried (headless Firefox has no primary selection)');
+        return;
+      }
+      await page.mouse.click(...at(20, 3.5), { button: 'middle' });
+      await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:введите'));
+      await page.keyboard.press('Escape');
+      await typeLine(page, '2');
+      await waitForState(page, 'waiting-enter');
+    });
+  },
+
+  async cursor() {
+    await withBrowser(async (browser, work) => {
+      const page = await openPage(browser, work, '?program=ascsort&input=2%0A');
+      await waitForState(page, 'waiting-enter');
+      if (!await cursorBlinks(page)) fail('the cursor stands still while the program waits');
+      await page.keyboard.press('Enter');
+      await waitForExit(page);
+      if (await cursorBlinks(page)) fail('the cursor blinks on after the program has ended');
+    });
+  },
+
+  async preferences() {
+    await withEngine(engine, async (own, work) => {
+      const page = await openPage(own, work, '?program=palinum');
+      await waitForState(page, 'waiting');
+      const asked = await page.evaluate(() => ({
+        reducedMotion: matchMedia('(prefers-reduced-motion: reduce)').matches,
+        forcedColors: matchMedia('(forced-colors: active)').matches,
+      }));
+      if (!asked.reducedMotion) fail('the browser was not told of reduced motion');
+      if (await cursorBlinks(page)) fail('the cursor blinks for a user who wants reduced motion');
+      if (engine === 'webkit') {
+        console.log('webkit preferences: forced colours not tried (WebKitGTK has none)');
+        return;
+      }
+      if (!asked.forcedColors) fail('the browser was not told of forced colours');
+      await page.evaluate(() => window.pageParts.terminal.select(0, 0, 8));
+      const colours = await page.evaluate(() => {
+        const colour = (selector, property) =>
+          getComputedStyle(document.querySelector(selector))[property];
+        return {
+          selected: colour('.xterm-rows > div > span', 'backgroundColor'),
+          terminal: colour('.xterm-viewport', 'backgroundColor'),
+          view: colour('.xterm-accessibility', 'color'),
+        };
+      });
+      if (colours.selected === colours.terminal) {
+        fail(`the selection is the terminal's colour, ${colours.terminal}`);
+      }
+      if (colours.view !== 'rgba(0, 0, 0, 0)') {
+        fail(`the text for screen readers shows over the rows, in ${colours.view}`);
+      }
+    }, { reducedMotion: true, forcedColors: true });
   },
 
   async states() {

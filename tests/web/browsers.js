@@ -7,14 +7,15 @@
 //             over fetch) in an Xvfb display of its own.
 // Every engine gives the same kind of page object: puppeteer's Page for the first two, for WebKit a
 // small object with the same methods (goto, setViewport, evaluate, evaluateOnNewDocument, $eval,
-// $$eval, focus, select, click, tap, keyboard.type/press/down/up, screenshot), so that a test is
-// written once for all three; and page.hide(), which hides the page as a tab behind another, and
-// page.show(), which shows it again.
-// Each page also has pageErrors() (a promise of the page's uncaught errors so far) and
-// download(selector, name) (a promise of the bytes a click on the button saves under that name).
+// $$eval, focus, select, click, tap, keyboard.type/press/down/up, mouse.move/down/up/click,
+// screenshot), so that a test is written once for all three; and page.hide(), which hides the
+// page as a tab behind another, and page.show(), which shows it again.
+// Each page also has pageErrors() (a promise of the page's uncaught errors so far),
+// download(selector, name) (a promise of the bytes a click on the button saves under that name)
+// and pressPlaced(key, modifiers) (a key of another layout than US: see below).
 //
-// Binaries: CHROMIUM, FIREFOX, MINIBROWSER, WEBKIT_DRIVER, XVFB in the environment, or Debian's
-// paths.
+// Binaries: CHROMIUM, FIREFOX, MINIBROWSER, WEBKIT_DRIVER, XVFB, XDOTOOL (WebKit's middle click)
+// in the environment, or Debian's paths.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -31,6 +32,7 @@ const binaries = {
   webkit: () => process.env.MINIBROWSER || miniBrowser(),
   webkitDriver: () => process.env.WEBKIT_DRIVER || 'WebKitWebDriver',
   xvfb: () => process.env.XVFB || 'Xvfb',
+  xdotool: () => process.env.XDOTOOL || 'xdotool',
 };
 
 // No background connections: a machine without a network refuses them by the dozen.
@@ -61,10 +63,16 @@ function miniBrowser() {
  * Runs body(browser, work) in a new browser of the engine; work is a temporary folder, removed
  * afterwards. browser.newPage() opens a page in a context of its own (a window of its own in
  * WebKit), page.close() closes it.
+ *
+ * wishes are the user's settings that the pages see, each where the engine can be told it:
+ *   reducedMotion  prefers-reduced-motion: reduce (Chromium by emulation, Firefox by its
+ *                  preference, WebKitGTK by GTK's setting that turns animations off);
+ *   forcedColors   forced-colors: active, a high contrast theme (Chromium by emulation, Firefox by
+ *                  its preference to use the system's colours always; WebKitGTK has no such mode).
  */
-async function withEngine(engine, body) {
+async function withEngine(engine, body, wishes = {}) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), `${engine}-`));
-  const browser = await launch(engine, work);
+  const browser = await launch(engine, work, wishes);
   try {
     return await body(browser, work);
   } finally {
@@ -73,8 +81,17 @@ async function withEngine(engine, body) {
   }
 }
 
-async function launch(engine, work) {
-  if (engine === 'webkit') return launchWebKit();
+async function launch(engine, work, wishes) {
+  if (engine === 'webkit') return launchWebKit(work, wishes);
+  const prefs = {
+    ...firefoxPrefs,
+    ...(wishes.reducedMotion ? { 'ui.prefersReducedMotion': 1 } : {}),
+    ...(wishes.forcedColors ? { 'browser.display.document_color_use': 2 } : {}),
+  };
+  const emulated = [
+    ...(wishes.reducedMotion ? [{ name: 'prefers-reduced-motion', value: 'reduce' }] : []),
+    ...(wishes.forcedColors ? [{ name: 'forced-colors', value: 'active' }] : []),
+  ];
   // Chromium throttles a hidden page's timers as it does for its users: puppeteer's own flags
   // would turn that off.
   const browser = await puppeteer.launch(engine === 'chromium'
@@ -83,7 +100,7 @@ async function launch(engine, work) {
       ignoreDefaultArgs: ['--disable-background-timer-throttling',
         '--disable-backgrounding-occluded-windows', '--disable-renderer-backgrounding'] }
     : { browser: 'firefox', executablePath: binaries.firefox(), headless: true,
-      extraPrefsFirefox: firefoxPrefs });
+      extraPrefsFirefox: prefs });
   let pages = 0;
   return {
     engine,
@@ -95,6 +112,10 @@ async function launch(engine, work) {
         downloadBehavior: { policy: 'allow', downloadPath: downloads },
       });
       const page = await context.newPage();
+      if (engine === 'chromium' && emulated.length) {
+        const session = await page.createCDPSession();
+        await session.send('Emulation.setEmulatedMedia', { features: emulated });
+      }
       page.close = () => context.close();
       // The page hidden, as a tab behind another or a window made an icon: Chromium's window
       // minimized, in Firefox another tab of the window brought to the front.
@@ -115,6 +136,8 @@ async function launch(engine, work) {
       const errors = [];
       page.on('pageerror', (error) => errors.push(error.message));
       page.pageErrors = async () => errors;
+      page.pressPlaced = engine === 'chromium' ? cdpPlacedKey(page) : (key, modifiers = []) =>
+        page.evaluate(dispatchPlacedKey, key, modifiers);
       page.download = async (selector, name) => {
         await page.click(selector);
         const file = path.join(downloads, name);
@@ -129,6 +152,57 @@ async function launch(engine, work) {
     },
     close: () => browser.close(),
   };
+}
+
+// A key of a layout other than US, as the browser gives it to the page: its character (key), its
+// place (code, the US key there) and the legacy keyCode (the US key's), with the modifiers held:
+// pressPlaced({ key: 'с', code: 'KeyC', keyCode: 67 }, ['Control']) is Ctrl+C on the Russian
+// layout. Chromium takes such a key over CDP as the keyboard's, with all that the browser then
+// does (a copy, a paste). WebDriver's key actions carry a character alone, at its US place:
+// Firefox gives a Cyrillic letter no code and keyCode 0, WebKitGTK no key at all ('Unidentified').
+// There the key is a keydown and a keyup made by the page's script at the focused element, which
+// the page takes as it takes a key, but which the browser follows with nothing of its own.
+const modifierKeys = {
+  Alt: { code: 'AltLeft', keyCode: 18, bit: 1 },
+  Control: { code: 'ControlLeft', keyCode: 17, bit: 2 },
+  Meta: { code: 'MetaLeft', keyCode: 91, bit: 4 },
+  Shift: { code: 'ShiftLeft', keyCode: 16, bit: 8 },
+};
+
+function cdpPlacedKey(page) {
+  let session = null;
+  return async ({ key, code, keyCode }, modifiers = []) => {
+    session ??= await page.createCDPSession();
+    const send = (type, fields, held) => session.send('Input.dispatchKeyEvent',
+      { type, ...fields, windowsVirtualKeyCode: fields.keyCode, modifiers: held });
+    let held = 0;
+    for (const name of modifiers) {
+      held |= modifierKeys[name].bit;
+      await send('rawKeyDown', { key: name, ...modifierKeys[name] }, held);
+    }
+    const text = key.length === 1 && !(held & 7) ? key : undefined;
+    await send(text ? 'keyDown' : 'rawKeyDown', { key, code, keyCode, text }, held);
+    await send('keyUp', { key, code, keyCode }, held);
+    for (const name of [...modifiers].reverse()) {
+      held &= ~modifierKeys[name].bit;
+      await send('keyUp', { key: name, ...modifierKeys[name] }, held);
+    }
+  };
+}
+
+function dispatchPlacedKey({ key, code, keyCode }, modifiers) {
+  const target = document.activeElement ?? document.body;
+  const init = {
+    key, code, bubbles: true, cancelable: true, composed: true,
+    ctrlKey: modifiers.includes('Control'), shiftKey: modifiers.includes('Shift'),
+    altKey: modifiers.includes('Alt'), metaKey: modifiers.includes('Meta'),
+  };
+  for (const type of ['keydown', 'keyup']) {
+    const event = new KeyboardEvent(type, init);
+    Object.defineProperty(event, 'keyCode', { value: keyCode });
+    Object.defineProperty(event, 'which', { value: keyCode });
+    target.dispatchEvent(event);
+  }
 }
 
 async function waitUntil(what, test, patience = 15000) {
@@ -221,11 +295,17 @@ function watchErrors() {
     window.pageErrors.push(String(event.reason)));
 }
 
-async function launchWebKit() {
+async function launchWebKit(work, wishes) {
   const xvfb = await startXvfb();
   const port = await freePort();
-  const driver = start(binaries.webkitDriver(), [`--port=${port}`],
-    { stdio: 'ignore', env: { ...process.env, DISPLAY: xvfb.display } });
+  const env = { ...process.env, DISPLAY: xvfb.display };
+  if (wishes.reducedMotion) {
+    env.XDG_CONFIG_HOME = path.join(work, 'config');
+    fs.mkdirSync(path.join(env.XDG_CONFIG_HOME, 'gtk-3.0'), { recursive: true });
+    fs.writeFileSync(path.join(env.XDG_CONFIG_HOME, 'gtk-3.0', 'settings.ini'),
+      '[Settings]\ngtk-enable-animations=false\n');
+  }
+  const driver = start(binaries.webkitDriver(), [`--port=${port}`], { stdio: 'ignore', env });
   const base = `http://127.0.0.1:${port}`;
   async function call(method, url, body) {
     const response = await fetch(base + url, {
@@ -272,7 +352,7 @@ async function launchWebKit() {
           }
           return session(method, url, body);
         };
-        const page = webDriverPage(inWindow);
+        const page = webDriverPage(inWindow, xvfb.display);
         // The window made an icon, which hides its page, and given its place back; a window is
         // shown again before a later page takes it.
         let rect = null;
@@ -309,8 +389,29 @@ function onElements(selector, all, fn, ...rest) {
   return new Function(`return ${fn}`)()(elements, ...rest);
 }
 
+/**
+ * A click of the middle button at a place in the page, as the X server's own (xdotool, in the
+ * page's display): WebKitWebDriver's middle button comes to the page as a mousedown of the middle
+ * button and a mouseup of the left one, on which WebKitGTK pastes nothing. The page's place on the
+ * screen is the window's, under the browser's toolbar.
+ */
+async function xMiddleClick(evaluate, display, x, y) {
+  const [left, top] = await evaluate(() => [
+    window.screenX + (window.outerWidth - window.innerWidth) / 2,
+    window.screenY + window.outerHeight - window.innerHeight]);
+  const place = [left + x, top + y].map((value) => String(Math.round(value)));
+  await new Promise((resolve, reject) => {
+    const child = spawn(binaries.xdotool(), ['mousemove', '--sync', ...place, 'click', '2'],
+      { stdio: 'ignore', env: { ...process.env, DISPLAY: display } });
+    child.on('error', (error) => reject(new Error(`${binaries.xdotool()}: ${error.message} ` +
+      '(Debian: apt-get install xdotool)')));
+    child.on('exit', (code) => (code === 0 ? resolve()
+      : reject(new Error(`xdotool: exit status ${code}`))));
+  });
+}
+
 /** A page in one WebDriver window, with the methods of puppeteer's Page that the tests use. */
-function webDriverPage(session) {
+function webDriverPage(session, display) {
   // The function runs in the page as a promise's body: WebDriver waits for what it gives.
   const evaluate = (fn, ...args) => session('POST', '/execute/async', {
     script: `const done = arguments[arguments.length - 1];
@@ -327,6 +428,9 @@ function webDriverPage(session) {
   };
   const keys = (actions) => session('POST', '/actions',
     { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  const pointer = (actions) => session('POST', '/actions', { actions: [{
+    type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
+  const buttons = { left: 0, middle: 1, right: 2 };
   // Scripts to run in every document the page opens. Classic WebDriver runs nothing before the
   // page's own scripts: these run once the document has loaded.
   const atStart = [];
@@ -384,6 +488,20 @@ function webDriverPage(session) {
       down: (key) => keys([{ type: 'keyDown', value: keyCode(key) }]),
       up: (key) => keys([{ type: 'keyUp', value: keyCode(key) }]),
     },
+    // As puppeteer's mouse: at a place in the viewport, in CSS pixels.
+    mouse: {
+      move: (x, y) => pointer([{ type: 'pointerMove', x: Math.round(x), y: Math.round(y),
+        origin: 'viewport', duration: 0 }]),
+      down: ({ button = 'left' } = {}) =>
+        pointer([{ type: 'pointerDown', button: buttons[button] }]),
+      up: ({ button = 'left' } = {}) => pointer([{ type: 'pointerUp', button: buttons[button] }]),
+      async click(x, y, { button = 'left' } = {}) {
+        if (button === 'middle') return xMiddleClick(evaluate, display, x, y);
+        await page.mouse.move(x, y);
+        await page.mouse.down({ button });
+        return page.mouse.up({ button });
+      },
+    },
     async screenshot({ path: file }) {
       fs.writeFileSync(file, Buffer.from(await session('GET', '/screenshot'), 'base64'));
     },
@@ -414,6 +532,7 @@ function webDriverPage(session) {
       return Buffer.from(saved);
     },
     pageErrors: () => evaluate(() => window.pageErrors ?? []),
+    pressPlaced: (key, modifiers = []) => evaluate(dispatchPlacedKey, key, modifiers),
     on() {},
   };
   return page;
