@@ -339,11 +339,20 @@ pageTest('the keys the browser keeps and those the terminal takes', async (t) =>
     [{ key: 'x', code: 'KeyX', ctrlKey: true }, false, true, false],
     [{ key: 'Enter', code: 'Enter' }, false, true, false],
     [{ key: 'ArrowLeft', code: 'ArrowLeft', ctrlKey: true }, false, true, false],
+    // The Russian layout's Ctrl+V and Ctrl+C, by the key's place.
+    [{ key: 'м', code: 'KeyV', ctrlKey: true }, false, false, false],
+    [{ key: 'с', code: 'KeyC', ctrlKey: true }, true, false, false],
+    [{ key: 'с', code: 'KeyC', ctrlKey: true }, false, false, true],
+    // A terminal's Ctrl+Shift+C: the page copies, and the browser's own use of it is prevented.
+    [{ key: 'C', code: 'KeyC', ctrlKey: true, shiftKey: true }, true, false, true],
   ];
   for (const [event, selected, handed, prevented] of cases) {
     await t.test(`${JSON.stringify(event)}${selected ? ', a selection' : ''}`, () => {
       page.terminal.selected = selected;
+      const commands = page.commands?.length ?? 0;
       assert.deepEqual(page.key({ type: 'keydown', ...event }), { handed, prevented });
+      const copied = event.shiftKey && event.code === 'KeyC' && selected;
+      assert.deepEqual(page.commands?.slice(commands) ?? [], copied ? ['copy'] : []);
     });
   }
   page.terminal.selected = false;
@@ -394,7 +403,7 @@ pageTest('an input too long for a link goes into the history entry, the address 
     // Its input saved, as the program would read it: CP 866.
     page.elements['save-input'].dispatch('click');
     const saved = page.downloads.at(-1);
-    assert.equal(saved.name, 'ascsort.in');
+    assert.equal(saved.name, 'ascsort.cp866.in');
     assert.equal(Buffer.from(await saved.blob.arrayBuffer()).toString('latin1'), long);
   });
 
@@ -687,8 +696,8 @@ pageTest('the downloads are the run\'s bytes, every one, named for the program',
   page.elements['save-stdout'].dispatch('click');
   page.elements['save-stderr'].dispatch('click');
   const [stdout, stderr] = page.downloads.slice(-2);
-  assert.equal(stdout.name, 'oddfirst.out');
-  assert.equal(stderr.name, 'oddfirst.err');
+  assert.equal(stdout.name, 'oddfirst.cp866.out');
+  assert.equal(stderr.name, 'oddfirst.cp866.err');
   const saved = new Uint8Array(await stdout.blob.arrayBuffer());
   assert.equal(saved.length, bytes.length + 'Нажмите Enter'.length);
   assert.deepEqual(saved.subarray(0, bytes.length), bytes);
