@@ -129,16 +129,28 @@ const chosen = tests.filter((test) => mutant === undefined || test.reaches);
 const order = [...chosen.filter((test) => !slow.has(test.name)),
   ...chosen.filter((test) => slow.has(test.name))];
 let failed = false;
+// The test running: stopped with this script (the mutation run stops a run that takes too long),
+// so that no test of a mutant that loops is left running.
+let current = null;
+for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+  process.on(signal, () => {
+    current?.kill('SIGKILL');
+    process.exit(1);
+  });
+}
 
 function runOne(test, env = process.env) {
   return new Promise((resolve) => {
     const child = spawn(test.command[0], test.command.slice(1), {
-      cwd: test.cwd, stdio: ['ignore', 'pipe', 'pipe'], env,
+      cwd: test.cwd, stdio: ['ignore', 'pipe', 'pipe'], env, detached: true,
     });
+    // The test and every process it started (a golden run's cmake starts node).
+    current = { kill: (signal) => { try { process.kill(-child.pid, signal); } catch { /* gone */ } } };
     let output = '';
     child.stdout.on('data', (data) => { output += data; });
     child.stderr.on('data', (data) => { output += data; });
     child.on('close', (code, signal) => {
+      current = null;
       if (code !== 0 && !failed) {
         failed = true;
         console.log(`${test.name} failed (${signal ?? `exit status ${code}`}):\n${output.slice(-4000)}`);
