@@ -581,6 +581,34 @@ pageTest('the terminal is as wide as its box allows, 10 to 80 columns', async (t
       assert.deepEqual(screenOf(narrow.terminal), ['Введите чи', 'сло:123456', '7890123',
         'Прочитано:', ' 123456789', '0123', 'Введите чи', 'сло:']);
     });
+  await t.test('a prompt written with the lines before it, then a narrower and a wider terminal',
+    async () => {
+      const program = async (io, shown) => {
+        io.write('Итог: 5\r\n\r\nОдин\rВведите число:');
+        shown.reads.push(await io.readLine());
+        io.write('\r\nНажмите Enter');
+        await io.readLine();
+        io.exit(0);
+      };
+      const lines = await openPage({ search: '?program=palinum', programs: { palinum: program } });
+      await lines.settle();
+      lines.type('123456789');
+      await lines.settle();
+      for (const [width, rows] of [
+        [20, ['Итог: 5', '', 'Введите число:123456', '789']],
+        [10, ['Итог: 5', '', 'Введите чи', 'сло:123456', '789']],
+        [80, ['Итог: 5', '', 'Введите число:123456789']],
+      ]) {
+        lines.resize(9 * width + 31);
+        await lines.settle(() => lines.terminal.cols === width);
+        assert.deepEqual(screenOf(lines.terminal), rows, `${width} columns`);
+      }
+      lines.type('\x1b[H-\r');
+      await lines.settle(() => lines.reads.length === 1);
+      assert.deepEqual(lines.reads, ['-123456789\r\n']);
+      assert.deepEqual(screenOf(lines.terminal), ['Итог: 5', '', 'Введите число:-123456789', '',
+        'Нажмите Enter']);
+    });
   await t.test('before the first run', async () => {
     const unknown = await openPage({ search: '?program=nope', width: 300 });
     unknown.resize(300);
