@@ -692,6 +692,17 @@ pageTest('a paste is typed as it is; text without a key is typed in screen reade
   });
 });
 
+pageTest('a pasted line of TABs, each to the next stop, over rows', async () => {
+  const page = await openPage({ search: '?program=palinum', programs: { palinum: asking(1) } });
+  await page.settle();
+  page.elements.terminal.dispatch('paste',
+    { clipboardData: { getData: () => `${'\t'.repeat(40)}x\n` } });
+  await page.settle(() => page.reads.length === 1);
+  const blanks = ' '.repeat(80);
+  assert.deepEqual(screenOf(page.terminal), [`Введите число:${' '.repeat(66)}`, blanks, blanks,
+    blanks, '        x', 'Прочитано: x', 'Нажмите Enter']);
+});
+
 pageTest('a hidden page gives the terminal nothing until it shows again', async () => {
   const page = await openPage({ search: '?program=palinum&input=12%0A', hidden: true });
   await page.wait(100);
