@@ -586,6 +586,9 @@ pageTest('the terminal is as wide as its box allows, 10 to 80 columns', async (t
       const program = async (io, shown) => {
         io.write('Итог: 5\r\n\r\nОдин\rВведите число:');
         shown.reads.push(await io.readLine());
+        io.write('А\r');
+        io.write('\nСнова:');
+        shown.reads.push(await io.readLine());
         io.write('\r\nНажмите Enter');
         await io.readLine();
         io.exit(0);
@@ -606,8 +609,14 @@ pageTest('the terminal is as wide as its box allows, 10 to 80 columns', async (t
       lines.type('\x1b[H-\r');
       await lines.settle(() => lines.reads.length === 1);
       assert.deepEqual(lines.reads, ['-123456789\r\n']);
-      assert.deepEqual(screenOf(lines.terminal), ['Итог: 5', '', 'Введите число:-123456789', '',
-        'Нажмите Enter']);
+      // A write that begins with its line break: the prompt is what follows it.
+      lines.type('12345');
+      lines.resize(9 * 10 + 31);
+      await lines.settle(() => lines.terminal.cols === 10);
+      lines.type('\r');
+      await lines.settle(() => lines.reads.length === 2);
+      assert.deepEqual(screenOf(lines.terminal).slice(-7), ['Введите чи', 'сло:-12345', '6789',
+        'А', 'Снова:1234', '5', '', 'Нажмите En', 'ter'].slice(-7));
     });
   await t.test('before the first run', async () => {
     const unknown = await openPage({ search: '?program=nope', width: 300 });
