@@ -586,7 +586,7 @@ pageTest('the terminal is as wide as its box allows, 10 to 80 columns', async (t
       const program = async (io, shown) => {
         io.write('Итог: 5\r\n\r\nОдин\rВведите число:');
         shown.reads.push(await io.readLine());
-        io.write('А\r');
+        io.write('А');
         io.write('\nСнова:');
         shown.reads.push(await io.readLine());
         io.write('\r\nНажмите Enter');
