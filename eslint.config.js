@@ -19,5 +19,5 @@ module.exports = [
     files: ['tests/web/*.js', 'bench/*.js', 'cmake/*.js', 'eslint.config.js'],
     languageOptions: { sourceType: 'commonjs', globals: { ...globals.node, ...globals.browser } },
   },
-  { ignores: ['build/', 'node_modules/'] },
+  { ignores: ['build/', 'node_modules/', '.stryker-tmp/', '.work/', 'reports/'] },
 ];
