@@ -218,6 +218,8 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
         this.port2 = { postMessage: (data) => setImmediate(() => port1.onmessage?.({ data })) };
       }
     },
+    // A frame about every 16 ms, as a display draws them.
+    requestAnimationFrame: (callback) => setTimeout(() => callback(performance.now()), 16),
     getComputedStyle: () => ({ paddingLeft: '8px', paddingRight: '8px' }),
     // The box observed: its size is told once at once, as browsers do, and at each resize().
     ResizeObserver: class {
