@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The launcher's choice of the terminal's character set, from the locale or from its name, and
 // what of the terminal's modes depends on that set.
+#include "cp866run/charset.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -9,8 +11,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <string>
-
-#include "cp866run/charset.h"
 
 namespace {
 
