@@ -952,6 +952,12 @@ const cases = {
       }
       if (!asked.forcedColors) fail('the browser was not told of forced colours');
       await page.evaluate(() => window.pageParts.terminal.select(0, 0, 8));
+      // The selected cells drawn: the first row's first word a part of its own.
+      await waitFor('the selection should be drawn', async () => {
+        const first = await page.evaluate(() =>
+          document.querySelector('.xterm-rows > div > span')?.textContent);
+        return { ok: first === 'Выберите', shown: `the first row begins with '${first}'` };
+      });
       const colours = await page.evaluate(() => {
         const colour = (selector, property) =>
           getComputedStyle(document.querySelector(selector))[property];

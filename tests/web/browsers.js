@@ -8,8 +8,8 @@
 // Every engine gives the same kind of page object: puppeteer's Page for the first two, for WebKit a
 // small object with the same methods (goto, setViewport, evaluate, evaluateOnNewDocument, $eval,
 // $$eval, focus, select, click, tap, keyboard.type/press/down/up, mouse.move/down/up/click,
-// screenshot), so that a test is written once for all three; and page.hide(), which hides the
-// page as a tab behind another, and page.show(), which shows it again.
+// screenshot), so that a test is written once for all three; and page.hide(), which hides the page
+// as a tab behind another, and page.show(), which shows it again.
 // Each page also has pageErrors() (a promise of the page's uncaught errors so far),
 // download(selector, name) (a promise of the bytes a click on the button saves under that name)
 // and pressPlaced(key, modifiers) (a key of another layout than US: see below).
@@ -68,7 +68,10 @@ function miniBrowser() {
  *   reducedMotion  prefers-reduced-motion: reduce (Chromium by emulation, Firefox by its
  *                  preference, WebKitGTK by GTK's setting that turns animations off);
  *   forcedColors   forced-colors: active, a high contrast theme (Chromium by emulation, Firefox by
- *                  its preference to use the system's colours always; WebKitGTK has no such mode).
+ *                  its preference to use the system's colours always; WebKitGTK has no such mode);
+ *   windowed       Chromium and Firefox in windows of an Xvfb display of their own, not headless,
+ *                  as WebKit always is: there page.xdotool(...args) gives the page the X server's
+ *                  own keys and clicks, which the browser takes as a person's.
  */
 async function withEngine(engine, body, wishes = {}) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), `${engine}-`));
@@ -92,15 +95,25 @@ async function launch(engine, work, wishes) {
     ...(wishes.reducedMotion ? [{ name: 'prefers-reduced-motion', value: 'reduce' }] : []),
     ...(wishes.forcedColors ? [{ name: 'forced-colors', value: 'active' }] : []),
   ];
-  // Chromium throttles a hidden page's timers as it does for its users: puppeteer's own flags
-  // would turn that off.
-  const browser = await puppeteer.launch(engine === 'chromium'
-    ? { executablePath: binaries.chromium(), headless: true, args: chromiumFlags,
-      userDataDir: path.join(work, 'profile'),
-      ignoreDefaultArgs: ['--disable-background-timer-throttling',
-        '--disable-backgrounding-occluded-windows', '--disable-renderer-backgrounding'] }
-    : { browser: 'firefox', executablePath: binaries.firefox(), headless: true,
-      extraPrefsFirefox: prefs });
+  const xvfb = wishes.windowed ? await startXvfb() : null;
+  const windowed = xvfb ? { headless: false, defaultViewport: null,
+    env: { ...process.env, DISPLAY: xvfb.display } } : { headless: true };
+  let browser;
+  try {
+    // Chromium throttles a hidden page's timers as it does for its users: puppeteer's own flags
+    // would turn that off.
+    browser = await puppeteer.launch(engine === 'chromium'
+      ? { executablePath: binaries.chromium(), ...windowed, userDataDir: path.join(work, 'profile'),
+        args: xvfb ? [...chromiumFlags.filter((flag) => flag !== '--headless'),
+          '--ozone-platform=x11'] : chromiumFlags,
+        ignoreDefaultArgs: ['--disable-background-timer-throttling',
+          '--disable-backgrounding-occluded-windows', '--disable-renderer-backgrounding'] }
+      : { browser: 'firefox', executablePath: binaries.firefox(), ...windowed,
+        extraPrefsFirefox: prefs });
+  } catch (error) {
+    if (xvfb) await stop(xvfb.process);
+    throw error;
+  }
   let pages = 0;
   return {
     engine,
@@ -138,6 +151,7 @@ async function launch(engine, work, wishes) {
       page.pageErrors = async () => errors;
       page.pressPlaced = engine === 'chromium' ? cdpPlacedKey(page) : (key, modifiers = []) =>
         page.evaluate(dispatchPlacedKey, key, modifiers);
+      if (xvfb) page.xdotool = (...args) => xdotool(xvfb.display, args);
       page.download = async (selector, name) => {
         await page.click(selector);
         const file = path.join(downloads, name);
@@ -150,8 +164,23 @@ async function launch(engine, work, wishes) {
       };
       return page;
     },
-    close: () => browser.close(),
+    async close() {
+      await browser.close();
+      if (xvfb) await stop(xvfb.process);
+    },
   };
+}
+
+/** xdotool with its arguments on an X display, as a promise. */
+function xdotool(display, args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(binaries.xdotool(), args,
+      { stdio: 'ignore', env: { ...process.env, DISPLAY: display } });
+    child.on('error', (error) => reject(new Error(`${binaries.xdotool()}: ${error.message} ` +
+      '(Debian: apt-get install xdotool)')));
+    child.on('exit', (code) => (code === 0 ? resolve()
+      : reject(new Error(`xdotool ${args.join(' ')}: exit status ${code}`))));
+  });
 }
 
 // A key of a layout other than US, as the browser gives it to the page: its character (key), its
@@ -400,14 +429,7 @@ async function xMiddleClick(evaluate, display, x, y) {
     window.screenX + (window.outerWidth - window.innerWidth) / 2,
     window.screenY + window.outerHeight - window.innerHeight]);
   const place = [left + x, top + y].map((value) => String(Math.round(value)));
-  await new Promise((resolve, reject) => {
-    const child = spawn(binaries.xdotool(), ['mousemove', '--sync', ...place, 'click', '2'],
-      { stdio: 'ignore', env: { ...process.env, DISPLAY: display } });
-    child.on('error', (error) => reject(new Error(`${binaries.xdotool()}: ${error.message} ` +
-      '(Debian: apt-get install xdotool)')));
-    child.on('exit', (code) => (code === 0 ? resolve()
-      : reject(new Error(`xdotool: exit status ${code}`))));
-  });
+  await xdotool(display, ['mousemove', '--sync', ...place, 'click', '2']);
 }
 
 /** A page in one WebDriver window, with the methods of puppeteer's Page that the tests use. */
@@ -533,6 +555,7 @@ function webDriverPage(session, display) {
     },
     pageErrors: () => evaluate(() => window.pageErrors ?? []),
     pressPlaced: (key, modifiers = []) => evaluate(dispatchPlacedKey, key, modifiers),
+    xdotool: (...args) => xdotool(display, args),
     on() {},
   };
   return page;
