@@ -522,9 +522,7 @@ const cases = {
     await withBrowser(async (browser, work) => {
       const page = await openPage(browser, work, '?program=palinum');
       for (const answer of answers(goldenCase)) {
-        // Each answer after its question, as a person types it: typed ahead, the answers would
-        // all echo before the menu, and the report's line would wrap where the check expects it
-        // whole.
+        // Each answer after its question, as a person types it, with a slip taken back first.
         await waitForState(page, 'waiting');
         await page.keyboard.type('q');
         await page.keyboard.press('Backspace');
