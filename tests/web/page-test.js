@@ -245,7 +245,12 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
   };
   context.window = context;
   page.document = context.document;
-  // In a mutation run, its mutant and its record of what ran are the test's own (node-tests.js).
+  // In a mutation run (node-tests.js), its mutant and its record of what ran are the test's own,
+  // whether or not the test has loaded a changed module itself.
+  if (process.env.__STRYKER_ACTIVE_MUTANT__ !== undefined || process.env.REACHED_DIR) {
+    globalThis.__stryker__ ??= {};
+    globalThis.__stryker__.activeMutant ??= process.env.__STRYKER_ACTIVE_MUTANT__;
+  }
   if (globalThis.__stryker__) context.__stryker__ = globalThis.__stryker__;
   context.Terminal = terminalClass(page);
   for (const name of ['oddfirst', 'ascsort', 'palinum']) {
