@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "cp866run/charset.h"
 #include "cp866run/launcher.h"
 
 namespace {
@@ -47,7 +48,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   char** program = argv + first;
-  const std::string charset = cp866run::terminal_charset();
+  // A launcher's own terminal shows CP866 as it is, whatever the locale that it passes on says.
+  const std::string charset = cp866run::at_launcher_terminal(STDOUT_FILENO)
+                                  ? std::string("CP866")
+                                  : cp866run::terminal_charset();
   if (!isatty(STDOUT_FILENO) || cp866run::is_cp866(charset.c_str())) {
     return cp866run::exec_program(program);
   }

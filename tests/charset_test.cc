@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cp866run/launcher.h"
+#include "cp866run/charset.h"
 
 namespace {
 

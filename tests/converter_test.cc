@@ -98,6 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         // KOI8-R, one with no Cyrillic letters, and one whose characters are two bytes long.
         t_case{to_terminal, "KOI8-R", {"\xa0\x81"}, "\xc1\xe2"},
         t_case{to_cp866, "KOI8-R", {"\xc1\xe2"}, "\xa0\x81"},
+        // More than iconv's output takes at once, both ways: a full buffer is no bad byte.
+        t_case{to_terminal, "KOI8-R", {std::string(3000, '\xa0')}, std::string(3000, '\xc1')},
+        t_case{to_cp866, "KOI8-R", {std::string(3000, '\xc1')}, std::string(3000, '\xa0')},
         t_case{to_terminal, "ANSI_X3.4-1968", {"\xa0=1"}, "?=1"},
         t_case{to_terminal, "UTF-16LE", {"\xa0"}, "\x30\x04"},
         t_case{to_cp866, "UTF-16LE", {"\x36", "\x04"}, "\xa6"}));

@@ -29,8 +29,9 @@ struct t_launcher {
 };
 
 // Starts `cp866run sh -c <script>` in a session of its own, its standard output and error a new
-// pseudo-terminal in raw mode (non-blocking if asked), standard input /dev/null.
-t_launcher start(const std::string& script, bool non_blocking) {
+// pseudo-terminal in raw mode (non-blocking if asked), standard input /dev/null or, for a
+// keyboard, the same terminal.
+t_launcher start(const std::string& script, bool non_blocking, bool keyboard = false) {
   int master = -1;
   int slave = -1;
   termios modes{};
@@ -42,7 +43,7 @@ t_launcher start(const std::string& script, bool non_blocking) {
     setsid();
     int null = open("/dev/null", O_RDONLY);
     if (non_blocking) fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
-    dup2(null, STDIN_FILENO);
+    dup2(keyboard ? slave : null, STDIN_FILENO);
     dup2(slave, STDOUT_FILENO);
     dup2(slave, STDERR_FILENO);
     close(master);
@@ -131,6 +132,89 @@ INSTANTIATE_TEST_SUITE_P(Launcher, SlowScreen, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& param) {
                            return param.param ? "NonBlocking" : "Blocking";
                          });
+
+// How much a pseudo-terminal in raw mode takes from its program's side while nothing reads it, in
+// blocking writes of 4095 bytes, as the launcher and the program write: a child writes until it
+// waits, telling the total after each write.
+std::size_t pty_capacity() {
+  int master = -1;
+  int slave = -1;
+  termios modes{};
+  cfmakeraw(&modes);
+  int totals[2];
+  if (openpty(&master, &slave, nullptr, &modes, nullptr) != 0 || pipe(totals) != 0) return 0;
+  pid_t writer = fork();
+  if (writer == 0) {
+    const std::string block(4095, 'a');
+    std::size_t taken = 0;
+    while (write(slave, block.data(), block.size()) > 0) {
+      taken += block.size();
+      if (write(totals[1], &taken, sizeof taken) != sizeof taken) _exit(1);
+    }
+    _exit(0);
+  }
+  close(totals[1]);
+  std::this_thread::sleep_for(300ms);
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  std::size_t taken = 0;
+  std::size_t last = 0;
+  while (read(totals[0], &last, sizeof last) == sizeof last) taken = last;
+  close(totals[0]);
+  close(slave);
+  close(master);
+  return taken;
+}
+
+// The program writes more than the screen takes and the launcher holds (its read of 4096 bytes),
+// but less than that and its own terminal's share; then, after a pause, a mark, and ends at once,
+// while the launcher still waits for the screen: its end is heard before the rest of its output
+// is read, which must then all be read.
+TEST(Launcher, ShowsTheOutputLeftOnTheWayWhenTheProgramEnds) {
+  const std::size_t capacity = pty_capacity();
+  ASSERT_GT(capacity, 0u);
+  const std::size_t letters = capacity + 4096 + capacity / 2;
+  t_launcher launcher = start("head -c " + std::to_string(letters) +
+                                  " /dev/zero | tr '\\000' a; sleep 1; printf END; exit 5",
+                              false);
+  ASSERT_GT(launcher.pid, 0);
+  std::this_thread::sleep_for(2500ms);
+  std::string shown = read_screen(launcher.screen);
+  close(launcher.screen);
+  int status = wait_launcher(launcher.pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  EXPECT_EQ(shown.size(), letters + 3);
+  EXPECT_TRUE(shown == std::string(letters, 'a') + "END")
+      << "the end shown: " << shown.substr(shown.size() < 20 ? 0 : shown.size() - 20);
+}
+
+// A paste far larger than anything reads, to a program that reads nothing: the launcher takes no
+// more than its bound (and the terminals' buffers) of it, while the screen is read all along.
+TEST(Launcher, TakesABoundedPartOfKeysThatTheProgramDoesNotRead) {
+  t_launcher launcher = start("sleep 3", false, true);
+  ASSERT_GT(launcher.pid, 0);
+  ASSERT_EQ(fcntl(launcher.screen, F_SETFL, fcntl(launcher.screen, F_GETFL) | O_NONBLOCK), 0);
+  const std::string keys(65536, 'x');
+  std::size_t taken = 0;
+  const auto until = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < until && taken < 20u * 1024 * 1024) {
+    char echo[65536];
+    while (read(launcher.screen, echo, sizeof echo) > 0) {
+    }
+    ssize_t written = write(launcher.screen, keys.data(), keys.size());
+    if (written > 0) {
+      taken += static_cast<std::size_t>(written);
+    } else {
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+  EXPECT_LT(taken, 4u * 1024 * 1024) << "the launcher took " << taken << " bytes of keys";
+  kill(launcher.pid, SIGTERM);
+  int status = wait_launcher(launcher.pid);
+  close(launcher.screen);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
 
 // The program writes a line every 50 ms and, hung up, takes a second to end: the launcher whose
 // screen has gone must hang it up and end only after it, with its status.

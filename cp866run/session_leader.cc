@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+#include "cp866run/session_leader.h"
+
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "cp866run/charset.h"
+#include "cp866run/launcher.h"
+#include "cp866run/signals.h"
+#include "cp866run/system.h"
+
+namespace cp866run {
+namespace {
+
+// The inner terminal, the leader's standard streams.
+constexpr int k_terminal = STDIN_FILENO;
+
+struct sigaction action_of(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  return action;
+}
+
+// The program's side of the fork: its process group, the terminal if it is the foreground's, the
+// launcher's signals and streams; then the program itself.
+[[noreturn]] void start_program(const t_session& session) {
+  // Both sides set the group and give it the terminal, whichever runs first.
+  if (!succeeded(setpgid(0, 0), "setpgid") ||
+      (session.foreground && !succeeded(tcsetpgrp(k_terminal, getpid()), "tcsetpgrp"))) {
+    _exit(125);
+  }
+  const struct sigaction default_action = action_of(SIG_DFL);
+  if (!succeeded(sigaction(SIGTTOU, &default_action, nullptr), "sigaction")) _exit(125);
+  for (std::size_t i = 0; i < k_heard_count; ++i) {
+    if (!succeeded(sigaction(k_heard_signals[i], &session.original[i], nullptr), "sigaction")) {
+      _exit(125);
+    }
+  }
+  // The streams that are not at the terminal go to the program as they are, and a closed one stays
+  // closed.
+  if ((session.in >= 0 && !succeeded(dup2(session.in, STDIN_FILENO), "dup2")) ||
+      (session.err >= 0 && !succeeded(dup2(session.err, STDERR_FILENO), "dup2")) ||
+      (session.in_closed && !succeeded(close(STDIN_FILENO), "close")) ||
+      (session.err_closed && !succeeded(close(STDERR_FILENO), "close")) ||
+      !succeeded(setenv(k_terminal_variable, session.terminal.c_str(), 1), "setenv") ||
+      !succeeded(sigprocmask(SIG_SETMASK, &session.mask, nullptr), "sigprocmask")) {
+    _exit(125);
+  }
+  _exit(exec_program(session.argv));
+}
+
+// The keys that the program left in the terminal's input, read as they are (their line editing
+// done): the terminal taken back from the program's group, and out of canonical mode so that an
+// unfinished line reads too.
+void pass_leftover(int leftover) {
+  if (leftover < 0) return;
+  termios modes{};
+  if (!succeeded(tcsetpgrp(k_terminal, getpgrp()), "tcsetpgrp") ||
+      !succeeded(tcgetattr(k_terminal, &modes), "tcgetattr")) {
+    return;
+  }
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  modes.c_cc[VMIN] = 0;
+  modes.c_cc[VTIME] = 0;
+  if (!succeeded(tcsetattr(k_terminal, TCSANOW, &modes), "tcsetattr")) return;
+  for (;;) {
+    char buffer[4096];
+    ssize_t count = read(k_terminal, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    // EIO: the launcher's side is closed, and nothing is wanted.
+    if (count <= 0) return;
+    if (!write_all(leftover, std::string_view(buffer, static_cast<std::size_t>(count)))) return;
+  }
+}
+
+}  // namespace
+
+void lead_session(const t_session& session) {
+  // The launcher's handlers, copied by the fork, are not this process's; its own signals are
+  // taken one at a time by sigwait. Giving the terminal away from outside the foreground group is
+  // otherwise stopped.
+  const struct sigaction default_action = action_of(SIG_DFL);
+  const struct sigaction ignore = action_of(SIG_IGN);
+  for (int signal_number : k_heard_signals) {
+    if (!succeeded(sigaction(signal_number, &default_action, nullptr), "sigaction")) _exit(125);
+  }
+  sigset_t taken;
+  sigemptyset(&taken);
+  for (int signal_number : {SIGCHLD, SIGHUP, SIGTSTP, SIGUSR1, SIGUSR2}) {
+    sigaddset(&taken, signal_number);
+  }
+  if (!succeeded(sigaction(SIGTTOU, &ignore, nullptr), "sigaction") ||
+      !succeeded(sigprocmask(SIG_BLOCK, &taken, nullptr), "sigprocmask")) {
+    _exit(125);
+  }
+  pid_t program = fork();
+  if (program < 0) {
+    say("fork", errno);
+    _exit(125);
+  }
+  if (program == 0) start_program(session);
+  // EACCES: the program has set its group and run already.
+  if (setpgid(program, program) != 0 && errno != EACCES) say("setpgid", errno);
+  if (session.foreground && tcsetpgrp(k_terminal, program) != 0 && errno != EPERM) {
+    say("tcsetpgrp", errno);
+  }
+  // The heard signals were blocked for the fork; from here on only those that sigwait takes.
+  if (!succeeded(sigprocmask(SIG_SETMASK, &taken, nullptr), "sigprocmask")) {
+    // Nothing to lead it with: the program goes as it came.
+    (void)kill(-program, SIGKILL);
+    _exit(125);
+  }
+  bool stopped = false;
+  // kill() to the program's group below fails only once the group is gone, which the next SIGCHLD
+  // tells.
+  for (;;) {
+    int signal_number = 0;
+    if (sigwait(&taken, &signal_number) != 0) continue;
+    switch (signal_number) {
+      case SIGHUP:
+        (void)kill(-program, SIGHUP);
+        (void)kill(-program, SIGCONT);
+        break;
+      case SIGTSTP:
+        (void)kill(-program, SIGTSTP);
+        break;
+      case SIGUSR1:
+      case SIGUSR2:
+        succeeded(tcsetpgrp(k_terminal, signal_number == SIGUSR1 ? program : getpgrp()),
+                  "tcsetpgrp");
+        if (stopped) (void)kill(-program, SIGCONT);
+        break;
+      default:  // SIGCHLD
+        for (;;) {
+          int status = 0;
+          pid_t waited = waitpid(program, &status, WNOHANG | WUNTRACED | WCONTINUED);
+          if (waited < 0 && errno == EINTR) continue;
+          if (waited != program) break;
+          if (WIFSTOPPED(status)) {
+            stopped = true;
+            auto stop = static_cast<unsigned char>(WSTOPSIG(status));
+            (void)write_all(session.report, std::string_view(reinterpret_cast<char*>(&stop), 1));
+          } else if (WIFCONTINUED(status)) {
+            stopped = false;
+          } else {
+            pass_leftover(session.leftover);
+            if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+            die_by(WTERMSIG(status), false);
+          }
+        }
+    }
+  }
+}
+
+}  // namespace cp866run

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// The first process on the inner terminal, which leads its session and runs the program as a
+// shell with job control runs a job.
+#pragma once
+
+#include <signal.h>
+
+#include <string>
+
+namespace cp866run {
+
+/// What the session leader needs to start the program.
+struct t_session {
+  char** argv = nullptr;
+  /// The signal mask and the heard signals' dispositions to give the program (k_heard_count).
+  sigset_t mask{};
+  const struct sigaction* original = nullptr;
+  /// Whether the program starts in the inner terminal's foreground: the launcher has the outer
+  /// terminal in its own.
+  bool foreground = true;
+  /// The launcher's standard input and error where they are not at the terminal (a file, a pipe),
+  /// kept under other numbers for the program, -1 for one at the terminal; or closed.
+  int in = -1;
+  int err = -1;
+  bool in_closed = false;
+  bool err_closed = false;
+  /// The inner terminal's path, for k_terminal_variable.
+  std::string terminal;
+  /// Write ends of two pipes to the launcher: a byte for each stop of the program, the signal that
+  /// stopped it; and, once it has ended, the keys it left unread (-1: not wanted).
+  int report = -1;
+  int leftover = -1;
+};
+
+/// Leads the session of the inner terminal, which is its standard streams. The program runs in a
+/// process group of its own below it, in the terminal's foreground where the launcher has the
+/// outer terminal (the kernel would discard Ctrl+Z's SIGTSTP sent to a session leader's group,
+/// which no one in the session could continue), and is taken as a shell takes a job:
+///
+/// - a stop of the program is reported through `report`;
+/// - SIGUSR1 gives the program the terminal, SIGUSR2 takes it away (the launcher's own place at
+///   the outer one), each continuing the program if it is stopped;
+/// - SIGTSTP stops the program, SIGHUP (the launcher's, or the kernel's when the launcher's side
+///   closes) hangs it up and continues it, each sent to its process group.
+///
+/// Ends as the program ended (its exit status, or the signal that ended it), the keys it left
+/// unread written to `leftover` first. Starts with the heard signals blocked.
+[[noreturn]] void lead_session(const t_session& session);
+
+}  // namespace cp866run
