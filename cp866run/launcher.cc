@@ -179,6 +179,7 @@ std::optional<t_end> run(char** argv, const char* charset, t_converter& screen, 
     close_own(leftover[0]);
     close_own(leftover[1]);
   });
+  session.launcher = getpid();
   session.report = report[1];
   session.leftover = give_keys_back ? leftover[1] : -1;
 

@@ -36,8 +36,10 @@ struct sigaction action_of(void (*handler)(int)) {
   }
   const struct sigaction default_action = action_of(SIG_DFL);
   if (!succeeded(sigaction(SIGTTOU, &default_action, nullptr), "sigaction")) _exit(125);
-  for (std::size_t i = 0; i < k_heard_count; ++i) {
-    if (!succeeded(sigaction(k_heard_signals[i], &session.original[i], nullptr), "sigaction")) {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (heard(signal_number) &&
+        !succeeded(sigaction(signal_number, &session.original[signal_number], nullptr),
+                   "sigaction")) {
       _exit(125);
     }
   }
@@ -82,12 +84,15 @@ void pass_leftover(int leftover) {
 
 void lead_session(const t_session& session) {
   // The launcher's handlers, copied by the fork, are not this process's; its own signals are
-  // taken one at a time by sigwait. Giving the terminal away from outside the foreground group is
-  // otherwise stopped.
+  // taken one at a time by sigwaitinfo. Giving the terminal away from outside the foreground group
+  // is otherwise stopped.
   const struct sigaction default_action = action_of(SIG_DFL);
   const struct sigaction ignore = action_of(SIG_IGN);
-  for (int signal_number : k_heard_signals) {
-    if (!succeeded(sigaction(signal_number, &default_action, nullptr), "sigaction")) _exit(125);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (heard(signal_number) &&
+        !succeeded(sigaction(signal_number, &default_action, nullptr), "sigaction")) {
+      _exit(125);
+    }
   }
   sigset_t taken;
   sigemptyset(&taken);
@@ -109,7 +114,7 @@ void lead_session(const t_session& session) {
   if (session.foreground && tcsetpgrp(k_terminal, program) != 0 && errno != EPERM) {
     say("tcsetpgrp", errno);
   }
-  // The heard signals were blocked for the fork; from here on only those that sigwait takes.
+  // The heard signals were blocked for the fork; from here on only those that sigwaitinfo takes.
   if (!succeeded(sigprocmask(SIG_SETMASK, &taken, nullptr), "sigprocmask")) {
     // Nothing to lead it with: the program goes as it came.
     (void)kill(-program, SIGKILL);
@@ -119,8 +124,9 @@ void lead_session(const t_session& session) {
   // kill() to the program's group below fails only once the group is gone, which the next SIGCHLD
   // tells.
   for (;;) {
-    int signal_number = 0;
-    if (sigwait(&taken, &signal_number) != 0) continue;
+    siginfo_t info{};
+    const int signal_number = sigwaitinfo(&taken, &info);
+    if (signal_number < 0) continue;  // EINTR: a signal not taken here, a stop, say
     switch (signal_number) {
       case SIGHUP:
         (void)kill(-program, SIGHUP);
@@ -131,6 +137,9 @@ void lead_session(const t_session& session) {
         break;
       case SIGUSR1:
       case SIGUSR2:
+        // The launcher's word alone: the same signals from anyone else (pkill -USR1 cp866run, which
+        // finds this process by its name too) are no word of its.
+        if (info.si_code != SI_USER || info.si_pid != session.launcher) break;
         succeeded(tcsetpgrp(k_terminal, signal_number == SIGUSR1 ? program : getpgrp()),
                   "tcsetpgrp");
         if (stopped) (void)kill(-program, SIGCONT);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <string>
 
@@ -12,7 +13,7 @@ namespace cp866run {
 /// What the session leader needs to start the program.
 struct t_session {
   char** argv = nullptr;
-  /// The signal mask and the heard signals' dispositions to give the program (k_heard_count).
+  /// The signal mask and the heard signals' dispositions to give the program (by number, NSIG).
   sigset_t mask{};
   const struct sigaction* original = nullptr;
   /// Whether the program starts in the inner terminal's foreground: the launcher has the outer
@@ -26,6 +27,8 @@ struct t_session {
   bool err_closed = false;
   /// The inner terminal's path, for k_terminal_variable.
   std::string terminal;
+  /// The launcher, the one sender of SIGUSR1 and SIGUSR2 that the leader heeds.
+  pid_t launcher = -1;
   /// Write ends of two pipes to the launcher: a byte for each stop of the program, the signal that
   /// stopped it; and, once it has ended, the keys it left unread (-1: not wanted).
   int report = -1;
@@ -38,8 +41,10 @@ struct t_session {
 /// which no one in the session could continue), and is taken as a shell takes a job:
 ///
 /// - a stop of the program is reported through `report`;
-/// - SIGUSR1 gives the program the terminal, SIGUSR2 takes it away (the launcher's own place at
-///   the outer one), each continuing the program if it is stopped;
+/// - SIGUSR1 from the launcher gives the program the terminal, SIGUSR2 from it takes it away (the
+///   launcher's own place at the outer one), each continuing the program if it is stopped; the
+///   two from any other sender are ignored, so that no one outside moves the terminal, and the
+///   launcher's own SIGUSR1 and SIGUSR2 from outside end it as they would the program;
 /// - SIGTSTP stops the program, SIGHUP (the launcher's, or the kernel's when the launcher's side
 ///   closes) hangs it up and continues it, each sent to its process group.
 ///

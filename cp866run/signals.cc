@@ -16,8 +16,32 @@ namespace {
 // in it already).
 int signal_pipe = -1;
 
-void pass_on(int signal_number) {
+// A signal that the kernel sends for a fault of the process itself (a bad address, an illegal
+// instruction) rather than one sent by kill() or the like.
+bool is_fault(int signal_number, const siginfo_t* info) {
+  switch (signal_number) {
+    case SIGILL:
+    case SIGTRAP:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGSEGV:
+    case SIGSYS:
+      return info->si_code > 0;
+    default:
+      return false;
+  }
+}
+
+void pass_on(int signal_number, siginfo_t* info, void*) {
   int saved = errno;
+  if (is_fault(signal_number, info)) {
+    // The launcher's own fault: the default action, as the instruction runs again.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    (void)sigaction(signal_number, &action, nullptr);
+    errno = saved;
+    return;
+  }
   auto byte = static_cast<unsigned char>(signal_number);
   // A full pipe already wakes the loop; nothing else can fail here.
   (void)!write(signal_pipe, &byte, 1);
@@ -32,11 +56,36 @@ struct sigaction action_of(void (*handler)(int)) {
   return action;
 }
 
+// The system's signals below the real-time ones, and those real-time ones that the C library leaves
+// to programs (it keeps the first few for itself).
+bool exists(int signal_number) {
+  return (signal_number > 0 && signal_number < 32) ||
+         (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX);
+}
+
 }  // namespace
 
 bool ends_launcher(int signal_number) {
-  return signal_number == SIGTERM || signal_number == SIGHUP || signal_number == SIGINT ||
-         signal_number == SIGQUIT;
+  switch (signal_number) {
+    // The signals whose default action is to stop, to continue or nothing, and SIGKILL.
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGCONT:
+    case SIGCHLD:
+    case SIGURG:
+    case SIGWINCH:
+      return false;
+    default:
+      return exists(signal_number);
+  }
+}
+
+bool heard(int signal_number) {
+  return ends_launcher(signal_number) || signal_number == SIGTSTP || signal_number == SIGCONT ||
+         signal_number == SIGCHLD || signal_number == SIGWINCH;
 }
 
 bool t_heard_signals::install() {
@@ -44,26 +93,29 @@ bool t_heard_signals::install() {
   if (!succeeded(pipe2(ends, O_CLOEXEC | O_NONBLOCK), "pipe")) return false;
   read_end_ = ends[0];
   signal_pipe = ends[1];
-  for (std::size_t i = 0; i < k_heard_count; ++i) {
-    if (!succeeded(sigaction(k_heard_signals[i], nullptr, &original_[i]), "sigaction")) {
+  struct sigaction action {};
+  action.sa_sigaction = pass_on;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (!heard(signal_number)) continue;
+    if (!succeeded(sigaction(signal_number, nullptr, &original_[signal_number]), "sigaction")) {
       return false;
     }
-  }
-  const struct sigaction action = action_of(pass_on);
-  for (; installed_ < k_heard_count; ++installed_) {
-    const int signal_number = k_heard_signals[installed_];
     const bool may_ignore = ends_launcher(signal_number) || signal_number == SIGTSTP;
-    if (may_ignore && original_[installed_].sa_handler == SIG_IGN) continue;
+    if (may_ignore && original_[signal_number].sa_handler == SIG_IGN) continue;
     if (!succeeded(sigaction(signal_number, &action, nullptr), "sigaction")) return false;
+    installed_[signal_number] = true;
   }
   return true;
 }
 
 void t_heard_signals::restore() {
-  for (std::size_t i = 0; i < installed_; ++i) {
-    succeeded(sigaction(k_heard_signals[i], &original_[i], nullptr), "sigaction");
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (!installed_[signal_number]) continue;
+    succeeded(sigaction(signal_number, &original_[signal_number], nullptr), "sigaction");
+    installed_[signal_number] = false;
   }
-  installed_ = 0;
   if (read_end_ >= 0) {
     // Closing a pipe of our own fails only for a bad descriptor, which it is not.
     (void)close(read_end_);
@@ -77,7 +129,9 @@ t_heard_signals::~t_heard_signals() { restore(); }
 sigset_t heard_set() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal_number : k_heard_signals) sigaddset(&set, signal_number);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (heard(signal_number)) sigaddset(&set, signal_number);
+  }
   return set;
 }
 

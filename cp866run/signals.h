@@ -5,20 +5,19 @@
 
 #include <signal.h>
 
-#include <iterator>
-
 namespace cp866run {
 
-/// The heard signals. SIGTERM, SIGHUP, SIGINT and SIGQUIT end the launcher, as they would a program
-/// at the terminal, after it has hung up the program and restored the terminal; SIGTSTP from
-/// outside stops the program and so the launcher; SIGCONT tells it that it may have the terminal
-/// back; SIGCHLD, that the first process on the inner terminal has ended; SIGWINCH, a new size.
-inline constexpr int k_heard_signals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
-                                          SIGTSTP, SIGCONT, SIGCHLD, SIGWINCH};
-inline constexpr std::size_t k_heard_count = std::size(k_heard_signals);
-
-/// Whether a heard signal ends the launcher.
+/// Whether a signal ends the launcher when it comes from outside: every one whose default action
+/// ends a process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGPIPE, the real-time
+/// ones...) but SIGKILL. Heard, it ends the launcher as it would end a program at the terminal,
+/// after the launcher has hung up the program and restored the terminal. A fault of the launcher's
+/// own (SIGSEGV from the kernel, say) is not heard: it ends the launcher at once.
 bool ends_launcher(int signal_number);
+
+/// Whether the launcher hears a signal: those that end it, SIGTSTP from outside (which stops the
+/// program and so the launcher), SIGCONT (it may have the terminal back), SIGCHLD (the first
+/// process on the inner terminal has ended) and SIGWINCH (a new size).
+bool heard(int signal_number);
 
 /// The heard signals written, a byte each, to a non-blocking pipe that the relay polls. Those that
 /// the launcher was started ignoring and that would end or stop it stay ignored: they are the
@@ -35,15 +34,15 @@ class t_heard_signals {
   bool install();
   /// The pipe's end to read the signals' numbers from.
   int pipe() const { return read_end_; }
-  /// The dispositions that the launcher was started with.
+  /// The dispositions that the launcher was started with, by signal number (those heard).
   const struct sigaction* original() const { return original_; }
 
  private:
   void restore();
 
   int read_end_ = -1;
-  std::size_t installed_ = 0;
-  struct sigaction original_[k_heard_count] = {};
+  bool installed_[NSIG] = {};
+  struct sigaction original_[NSIG] = {};
 };
 
 /// The heard signals, as a set.
