@@ -148,14 +148,16 @@ t_converter::t_converter(t_direction direction, const char* charset)
   try {
     from_unicode_ = open_or_throw(charset, "UTF-32LE");
   } catch (...) {
-    iconv_close(to_unicode_);
+    // iconv_close fails only for a descriptor that is not open, which this is not.
+    (void)iconv_close(to_unicode_);
     throw;
   }
 }
 
 t_converter::~t_converter() {
-  if (!failed(to_unicode_)) iconv_close(to_unicode_);
-  if (!failed(from_unicode_)) iconv_close(from_unicode_);
+  // As above: only a descriptor that is not open fails, and these are.
+  if (!failed(to_unicode_)) (void)iconv_close(to_unicode_);
+  if (!failed(from_unicode_)) (void)iconv_close(from_unicode_);
 }
 
 void t_converter::convert(std::string_view piece, std::string& out) {

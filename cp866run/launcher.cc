@@ -124,14 +124,18 @@ std::optional<t_end> run(char** argv, const char* charset, t_converter& screen, 
   if (!heard.install()) return std::nullopt;
   session.original = heard.original();
 
+  // Where what the program leaves unread cannot be given back, the keys are read only as it takes
+  // them, and those left in the terminal must read as lines after it.
+  const bool give_keys_back = terminal.can_give_back();
+  if (!give_keys_back) terminal.keep_line_ends();
   const bool foreground = terminal.in_foreground();
   session.foreground = foreground;
   if (foreground && !terminal.enter()) return std::nullopt;
   // Typed before the launcher had the keyboard: echoed and edited already by the terminal, they
-  // reach the inner one with its echo off.
+  // reach the inner one with its echo off; where they cannot be given back, only the first line,
+  // the others left in the terminal to be read as the program takes them.
   std::string typed;
-  keys.convert(terminal.typed_ahead(), typed);
-  const bool give_keys_back = terminal.can_give_back();
+  keys.convert(terminal.typed_ahead(give_keys_back), typed);
 
   const termios modes = inner_modes(terminal.modes());
   termios quiet = modes;
@@ -195,6 +199,10 @@ std::optional<t_end> run(char** argv, const char* charset, t_converter& screen, 
   });
   const pid_t leader = fork();
   if (leader == 0) {
+    // The launcher's side of the inner terminal is the launcher's alone: kept here, it would keep
+    // that terminal from hanging up when the launcher is gone (SIGKILL), and the program with it.
+    close_own(master);
+    close_own(heard.pipe());
     if (!succeeded(login_tty(slave), "login_tty")) _exit(125);
     lead_session(session);
   }

@@ -22,29 +22,34 @@ constexpr const char* k_help =
     "terminal (a file, a pipe) reach the program as they are. Ends as the program ends.\n"
     "See cp866run(1).\n";
 
+// --help's and --version's text on standard output, flushed: 0, or 1 where it could not be written
+// (a closed standard output, a full disk), said on standard error.
+int answer(const char* text) {
+  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+    std::perror("cp866run: standard output");
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int first = 1;
   if (argc > 1 && argv[1][0] == '-') {
-    if (std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(k_usage, stdout);
-      std::fputs(k_help, stdout);
-      return 0;
-    }
+    if (std::strcmp(argv[1], "--help") == 0) return answer((std::string(k_usage) + k_help).c_str());
     if (std::strcmp(argv[1], "--version") == 0) {
-      std::printf("cp866run (console_programs) %s\n", CONSOLE_VERSION);
-      return 0;
+      return answer((std::string("cp866run (console_programs) ") + CONSOLE_VERSION + "\n").c_str());
     }
     if (std::strcmp(argv[1], "--") != 0) {
-      std::fprintf(stderr, "cp866run: unknown option %s\n", argv[1]);
-      std::fputs(k_usage, stderr);
+      // Standard error is where a failure to write would be said: nothing is left to say it on.
+      (void)std::fprintf(stderr, "cp866run: unknown option %s\n%s", argv[1], k_usage);
       return 2;
     }
     first = 2;
   }
   if (first >= argc) {
-    std::fputs(k_usage, stderr);
+    (void)std::fputs(k_usage, stderr);  // as for an unknown option
     return 2;
   }
   char** program = argv + first;
@@ -56,10 +61,12 @@ int main(int argc, char** argv) {
     return cp866run::exec_program(program);
   }
   if (!cp866run::has_cyrillic(charset.c_str())) {
-    std::fprintf(stderr,
-                 "cp866run: the terminal's character set (%s) has no Cyrillic letters, so the "
-                 "Russian text shows as '?'; a UTF-8 locale shows it (LANG=C.UTF-8, say)\n",
-                 charset.c_str());
+    // As for an unknown option: nothing is left to say a failure on.
+    (void)std::fprintf(
+        stderr,
+        "cp866run: the terminal's character set (%s) has no Cyrillic letters, so the "
+        "Russian text shows as '?'; a UTF-8 locale shows it (LANG=C.UTF-8, say)\n",
+        charset.c_str());
   }
   return cp866run::run_on_terminal(program, charset.c_str());
 }

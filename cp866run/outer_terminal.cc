@@ -23,9 +23,12 @@ bool same_modes(const termios& a, const termios& b) {
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
-termios raw_of(const termios& modes) {
+// Raw mode; `line_ends`: but for the terminal's own translation of the keys that end a line
+// (Enter's CR read as LF), so that keys left in its input read as lines once its modes are back.
+termios raw_of(const termios& modes, bool line_ends) {
   termios raw = modes;
   cfmakeraw(&raw);
+  if (line_ends) raw.c_iflag |= modes.c_iflag & (ICRNL | INLCR | IGNCR);
   return raw;
 }
 
@@ -44,7 +47,7 @@ std::string unread_keys() {
 
 bool t_outer_terminal::open() {
   if (!succeeded(tcgetattr(k_screen, &modes_), "tcgetattr")) return false;
-  raw_modes_ = raw_of(modes_);
+  raw_modes_ = raw_of(modes_, line_ends_);
   return true;
 }
 
@@ -62,10 +65,15 @@ bool t_outer_terminal::take_modes() {
     return false;
   }
   modes_ = now;
-  raw_modes_ = raw_of(modes_);
+  raw_modes_ = raw_of(modes_, line_ends_);
   raw_ = false;
   set_words_raw(false);
   return true;
+}
+
+void t_outer_terminal::keep_line_ends() {
+  line_ends_ = true;
+  raw_modes_ = raw_of(modes_, line_ends_);
 }
 
 bool t_outer_terminal::enter() {
@@ -93,7 +101,19 @@ void t_outer_terminal::lost() {
   set_words_raw(false);
 }
 
-std::string t_outer_terminal::typed_ahead() { return raw_ ? unread_keys() : ""; }
+std::string t_outer_terminal::typed_ahead(bool all) {
+  if (!raw_) return "";
+  if (all) return unread_keys();
+  std::string line;
+  int count = 0;
+  while (line.empty() || line.back() != '\n') {
+    if (!succeeded(ioctl(k_keyboard, FIONREAD, &count), "ioctl FIONREAD") || count <= 0) break;
+    char key = 0;
+    if (!succeeded(static_cast<int>(read(k_keyboard, &key, 1)), "read")) break;
+    line += key;
+  }
+  return line;
+}
 
 bool t_outer_terminal::can_give_back() {
   // The system checks its leave before it reads the byte: refused, or a bad address.

@@ -37,6 +37,10 @@ class t_outer_terminal {
   /// are then the terminal's own, to restore at the end.
   bool take_modes();
 
+  /// From now on raw mode keeps the terminal's own translation of the keys that end a line (CR read
+  /// as LF, `icrnl`), for keys that are left in its input and that cannot be given back: the next
+  /// reader takes them as lines.
+  void keep_line_ends();
   /// Raw mode, where the keys are the launcher's and the terminal is in the foreground; false,
   /// having said why, on a failure.
   bool enter();
@@ -49,8 +53,8 @@ class t_outer_terminal {
   void lost();
 
   /// In raw mode, the keys typed before it: what the terminal held unread, its own echo and line
-  /// editing done on them.
-  std::string typed_ahead();
+  /// editing done on them; or, not `all`, no more of it than its first line.
+  std::string typed_ahead(bool all);
 
   /// Whether the system lets the launcher put bytes back into the terminal's input (TIOCSTI on its
   /// controlling terminal).
@@ -66,6 +70,7 @@ class t_outer_terminal {
   termios raw_modes_{};
   bool raw_ = false;
   bool gone_ = false;
+  bool line_ends_ = false;
 };
 
 }  // namespace cp866run

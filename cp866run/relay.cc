@@ -117,7 +117,8 @@ bool t_relay::hear_signals() {
       continued = true;
     } else if (signal_number == SIGTSTP) {
       // From outside (the keys' come from the inner terminal): the program stops, and so does
-      // the launcher when it hears of that.
+      // the launcher alone when it hears of that, as the signal would stop the program alone.
+      stop_alone_ = true;
       tell_leader(SIGTSTP);
     } else {
       end_by(signal_number);
@@ -154,15 +155,17 @@ void t_relay::wait_for_program(int options) {
   if (waited == ends_.leader) status_ = wait_status;
 }
 
-// A program stopped (Ctrl+Z at the inner terminal, SIGTSTP from outside, reading its terminal in
-// the background) stops the launcher's process group by the same signal, as the terminal stops a
-// job, the outer terminal's modes restored first; continued, the launcher takes the terminal
-// again.
+// A program stopped (Ctrl+Z at the inner terminal, reading its terminal in the background) stops
+// the launcher's process group by the same signal, as the terminal stops a job, the outer
+// terminal's modes restored first; stopped by SIGTSTP from outside, the launcher alone. Continued,
+// the launcher takes the terminal again.
 void t_relay::stop_with_program(int signal_number) {
   // The inner terminal's echo of ^Z goes before the shell's word that the job stopped.
   drain_output(0);
   terminal_.leave();
-  stop_by(signal_number);
+  const bool alone = stop_alone_;
+  stop_alone_ = false;
+  stop_by(signal_number, alone);
   // A signal that came meanwhile ends the launcher before it touches the terminal again (kill %1
   // sends SIGTERM, then SIGCONT); SIGCONT takes the terminal.
   if (hear_signals() || status_) return;
@@ -225,8 +228,13 @@ void t_relay::drain_output(int quiet_ms) {
 bool t_relay::keys_wanted() const {
   if (!keys_open_ || !foreground_ || to_program_.size() >= k_most_waiting_keys) return false;
   if (ends_.bound < 0) return true;
-  int unread = 0;
-  return to_program_.empty() && ioctl(ends_.bound, FIONREAD, &unread) == 0 && unread == 0;
+  if (!to_program_.empty()) return false;
+  // poll(), not FIONREAD: it has the inner terminal's line discipline take the keys still on
+  // their way first, so that a line just passed counts; POLLIN is a line (or, out of canonical
+  // mode, a key) that the program has not read. A failure can only be a bad descriptor, which
+  // this is not: it reads as no keys wanted.
+  pollfd inner{ends_.bound, POLLIN, 0};
+  return poll(&inner, 1, 0) == 0;
 }
 
 void t_relay::read_keys() {

@@ -73,6 +73,8 @@ class t_relay {
   bool foreground_;
   bool gone_ = false;
   int typed_signal_ = 0;
+  // SIGTSTP from outside was passed to the program: its stop stops the launcher alone.
+  bool stop_alone_ = false;
   std::optional<int> status_;
 };
 

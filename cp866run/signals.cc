@@ -155,16 +155,17 @@ void die_by(int signal_number, bool whole_group) {
   _exit(128 + signal_number);
 }
 
-void stop_by(int signal_number) {
+void stop_by(int signal_number, bool alone) {
+  const pid_t whom = alone ? getpid() : 0;
   if (signal_number == SIGSTOP) {
-    succeeded(kill(0, SIGSTOP), "kill");
+    succeeded(kill(whom, SIGSTOP), "kill");
     return;
   }
   // The launcher's own handler of SIGTSTP would take the stop for a request from outside.
   struct sigaction kept {};
   const struct sigaction stop = action_of(SIG_DFL);
   if (!succeeded(sigaction(signal_number, &stop, &kept), "sigaction")) return;
-  succeeded(kill(0, signal_number), "kill");
+  succeeded(kill(whom, signal_number), "kill");
   succeeded(sigaction(signal_number, &kept, nullptr), "sigaction");
 }
 

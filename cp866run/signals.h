@@ -55,8 +55,9 @@ sigset_t heard_set();
 [[noreturn]] void die_by(int signal_number, bool whole_group);
 
 /// Stops the process group by `signal_number` (SIGTSTP, SIGTTIN, SIGTTOU or SIGSTOP), as the
-/// program stopped, so that the shell tells the same; returns once the group is continued, or at
-/// once where the system discards the stop (a group whose shell has gone).
-void stop_by(int signal_number);
+/// program stopped, so that the shell tells the same; or, `alone`, the launcher alone, as a
+/// signal from outside stopped the program alone (the rest of its job, `sh -c`, goes on). Returns
+/// once continued, or at once where the system discards the stop (a group whose shell has gone).
+void stop_by(int signal_number, bool alone);
 
 }  // namespace cp866run
