@@ -5,10 +5,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "cp866run/charset.h"
+#include "cp866run/converter.h"
 #include "cp866run/launcher.h"
+#include "cp866run/system.h"
 
 namespace {
 
@@ -58,6 +63,21 @@ int main(int argc, char** argv) {
                                   ? std::string("CP866")
                                   : cp866run::terminal_charset();
   if (!isatty(STDOUT_FILENO) || cp866run::is_cp866(charset.c_str())) {
+    // Its words (a program not found) in the locale's character set would be converted a second
+    // time on their way to the screen: on a launcher's terminal they are said in CP866.
+    std::optional<cp866run::t_converter> words;
+    if (cp866run::at_launcher_terminal(STDERR_FILENO)) {
+      try {
+        words.emplace(cp866run::t_direction::to_cp866, cp866run::terminal_charset().c_str());
+        cp866run::set_words_conversion([&words](std::string_view text) {
+          std::string converted;
+          words->convert(text, converted);
+          return converted;
+        });
+      } catch (const std::system_error&) {
+        // No conversion from the locale's set: the words go as they are.
+      }
+    }
     return cp866run::exec_program(program);
   }
   if (!cp866run::has_cyrillic(charset.c_str())) {

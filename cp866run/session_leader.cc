@@ -26,6 +26,14 @@ struct sigaction action_of(void (*handler)(int)) {
   return action;
 }
 
+// Whether a call on the inner terminal succeeded; a failure said but where the terminal has hung up
+// (ENOTTY, EIO: the launcher is gone, and the program is being hung up).
+bool on_terminal(int result, const char* what) {
+  if (result >= 0) return true;
+  if (errno != ENOTTY && errno != EIO) say(what, errno);
+  return false;
+}
+
 // The program's side of the fork: its process group, the terminal if it is the foreground's, the
 // launcher's signals and streams; then the program itself.
 [[noreturn]] void start_program(const t_session& session) {
@@ -62,14 +70,14 @@ struct sigaction action_of(void (*handler)(int)) {
 void pass_leftover(int leftover) {
   if (leftover < 0) return;
   termios modes{};
-  if (!succeeded(tcsetpgrp(k_terminal, getpgrp()), "tcsetpgrp") ||
-      !succeeded(tcgetattr(k_terminal, &modes), "tcgetattr")) {
+  if (!on_terminal(tcsetpgrp(k_terminal, getpgrp()), "tcsetpgrp") ||
+      !on_terminal(tcgetattr(k_terminal, &modes), "tcgetattr")) {
     return;
   }
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
   modes.c_cc[VMIN] = 0;
   modes.c_cc[VTIME] = 0;
-  if (!succeeded(tcsetattr(k_terminal, TCSANOW, &modes), "tcsetattr")) return;
+  if (!on_terminal(tcsetattr(k_terminal, TCSANOW, &modes), "tcsetattr")) return;
   for (;;) {
     char buffer[4096];
     ssize_t count = read(k_terminal, buffer, sizeof buffer);
@@ -121,6 +129,9 @@ void lead_session(const t_session& session) {
     _exit(125);
   }
   bool stopped = false;
+  // The program stopped by the leader itself, so that a read it was blocked in begins again and
+  // meets the terminal's new foreground: a stop of no one else's, neither told nor kept.
+  bool nudged = false;
   // kill() to the program's group below fails only once the group is gone, which the next SIGCHLD
   // tells.
   for (;;) {
@@ -140,9 +151,16 @@ void lead_session(const t_session& session) {
         // The launcher's word alone: the same signals from anyone else (pkill -USR1 cp866run, which
         // finds this process by its name too) are no word of its.
         if (info.si_code != SI_USER || info.si_pid != session.launcher) break;
-        succeeded(tcsetpgrp(k_terminal, signal_number == SIGUSR1 ? program : getpgrp()),
-                  "tcsetpgrp");
-        if (stopped) (void)kill(-program, SIGCONT);
+        on_terminal(tcsetpgrp(k_terminal, signal_number == SIGUSR1 ? program : getpgrp()),
+                    "tcsetpgrp");
+        if (stopped) {
+          (void)kill(-program, SIGCONT);
+        } else if (signal_number == SIGUSR2 && !nudged) {
+          // Taken from a program that runs (the launcher stopped alone, by SIGSTOP, then bg): a
+          // read it is in already would go on in the background, where the system checks only as
+          // a read begins. Stopped and continued, it reads again, and stops as a background job.
+          nudged = kill(-program, SIGSTOP) == 0;
+        }
         break;
       default:  // SIGCHLD
         for (;;) {
@@ -150,7 +168,10 @@ void lead_session(const t_session& session) {
           pid_t waited = waitpid(program, &status, WNOHANG | WUNTRACED | WCONTINUED);
           if (waited < 0 && errno == EINTR) continue;
           if (waited != program) break;
-          if (WIFSTOPPED(status)) {
+          if (WIFSTOPPED(status) && nudged && WSTOPSIG(status) == SIGSTOP) {
+            nudged = false;
+            (void)kill(-program, SIGCONT);
+          } else if (WIFSTOPPED(status)) {
             stopped = true;
             auto stop = static_cast<unsigned char>(WSTOPSIG(status));
             (void)write_all(session.report, std::string_view(reinterpret_cast<char*>(&stop), 1));

@@ -7,23 +7,29 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace cp866run {
 namespace {
 
 int words_descriptor = STDERR_FILENO;
 bool words_raw = false;
+std::function<std::string(std::string_view)> words_conversion;
 
 }  // namespace
 
 void set_words(int descriptor) { words_descriptor = descriptor; }
 int words() { return words_descriptor; }
 void set_words_raw(bool raw) { words_raw = raw; }
+void set_words_conversion(std::function<std::string(std::string_view)> conversion) {
+  words_conversion = std::move(conversion);
+}
 
 void say_line(std::string_view text) {
   std::string line = "cp866run: ";
   line += text;
   line += words_raw ? "\r\n" : "\n";
+  if (words_conversion) line = words_conversion(line);
   // Nothing is left to tell a failure to write the words to.
   (void)write_all(words_descriptor, line);
 }

@@ -3,6 +3,8 @@
 // error it was started with, in the terminal's own character set.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace cp866run {
@@ -13,6 +15,9 @@ namespace cp866run {
 void set_words(int descriptor);
 int words();
 
+/// How the words are converted before they are written (none: as they are), for a launcher whose
+/// words go to a launcher's own terminal, which takes CP866.
+void set_words_conversion(std::function<std::string(std::string_view)> conversion);
 /// Whether a line of words ends with CR LF: the terminal they go to is in raw mode.
 void set_words_raw(bool raw);
 
