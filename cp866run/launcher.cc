@@ -172,20 +172,13 @@ std::optional<t_end> run(char** argv, const char* charset, t_converter& screen, 
   session.terminal = inner_name;
 
   int report[2];
-  int leftover[2];
   if (!make_pipe(report)) return std::nullopt;
   t_scope_guard report_closed([&report] {
     close_own(report[0]);
     close_own(report[1]);
   });
-  if (!make_pipe(leftover)) return std::nullopt;
-  t_scope_guard leftover_closed([&leftover] {
-    close_own(leftover[0]);
-    close_own(leftover[1]);
-  });
   session.launcher = getpid();
   session.report = report[1];
-  session.leftover = give_keys_back ? leftover[1] : -1;
 
   // Blocked while the leader starts, so that its copies of the handlers never write into the
   // launcher's pipe.
@@ -208,24 +201,19 @@ std::optional<t_end> run(char** argv, const char* charset, t_converter& screen, 
   }
   if (!succeeded(leader, "fork")) return std::nullopt;
   unblocked.run();
-  // Ours to keep: the master, and the inner side where it bounds the keys read.
-  t_relay_ends ends{leader, master, heard.pipe(), report[0], leftover[0], -1};
-  if (!give_keys_back && terminal.keyboard()) {
-    ends.bound = slave;
-  } else {
-    close_own(slave);
-  }
+  // Ours to keep: the master, and the inner side, which the relay reads what the program left
+  // unread from, or bounds the keys read by.
+  t_relay_ends ends{leader,    master, heard.pipe(),
+                    report[0], slave,  !give_keys_back && terminal.keyboard()};
   slave = -1;
   master = -1;
   close_own(report[1]);
-  close_own(leftover[1]);
-  report[1] = leftover[1] = -1;
+  report[1] = -1;
   streams_closed.run();
 
   t_relay relay(ends, terminal, screen, keys, foreground);
   t_end end;
   end.status = relay.run();
-  close_own(ends.bound);
   if (give_keys_back) give_back(terminal, relay, charset);
   end.typed = WIFSIGNALED(end.status) && relay.typed(WTERMSIG(end.status));
   return end;

@@ -55,7 +55,7 @@ t_relay::t_relay(const t_relay_ends& ends, t_outer_terminal& terminal, t_convert
 
 int t_relay::run() {
   while (!status_) {
-    const bool bounded = ends_.bound >= 0 && keys_open_ && foreground_;
+    const bool bounded = ends_.bounded && keys_open_ && foreground_;
     pollfd ready[4] = {
         {ends_.signals, POLLIN, 0},
         {ends_.report, POLLIN, 0},
@@ -83,24 +83,46 @@ int t_relay::run() {
     }
     if ((ready[3].revents & (POLLIN | POLLHUP | POLLERR)) != 0) read_keys();
   }
-  // Ended, perhaps with output still on its way: the rest of it.
+  // Ended: the keys it left, then, perhaps with output still on its way, the rest of that, until
+  // every other descriptor of its terminal is closed too.
+  take_leftover();
+  if (ends_.inner >= 0) (void)close(ends_.inner);  // our own: it fails only for a bad one
+  ends_.inner = -1;
   drain_output(k_drain_quiet_ms);
   close_master();
   return *status_;
 }
 
-std::string t_relay::unread_keys() {
-  std::string unread;
+// The keys that the program left in its terminal's input, read as they are (their line editing
+// done): out of canonical mode, so that an unfinished line reads too. The inner terminal is not
+// the launcher's controlling one, so nothing stops the read. Where keys cannot be given back,
+// nothing is wanted.
+void t_relay::take_leftover() {
+  if (ends_.inner < 0 || ends_.bounded || gone_) return;
+  termios modes{};
+  // EIO: the terminal has hung up meanwhile, and nothing is left.
+  if (tcgetattr(ends_.inner, &modes) != 0) return;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  modes.c_cc[VMIN] = 0;
+  modes.c_cc[VTIME] = 0;
+  if (tcsetattr(ends_.inner, TCSANOW, &modes) != 0) {
+    if (errno != EIO) say("tcsetattr", errno);
+    return;
+  }
+  // poll() has the line discipline take the keys still on their way; its result is the read's.
+  pollfd taken{ends_.inner, POLLIN, 0};
+  (void)poll(&taken, 1, 0);
   for (;;) {
     char buffer[4096];
-    ssize_t count = read(ends_.leftover, buffer, sizeof buffer);
+    ssize_t count = read(ends_.inner, buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
-    // EAGAIN: the leader ended with nothing to leave, or was ended before it could.
-    if (count <= 0) break;
-    unread.append(buffer, static_cast<std::size_t>(count));
+    // 0: all is read; EIO: the terminal has hung up.
+    if (count <= 0) return;
+    leftover_.append(buffer, static_cast<std::size_t>(count));
   }
-  return unread + to_program_;
 }
+
+std::string t_relay::unread_keys() { return leftover_ + to_program_; }
 
 bool t_relay::hear_signals() {
   unsigned char heard[64];
@@ -227,20 +249,20 @@ void t_relay::drain_output(int quiet_ms) {
 // all it was given but for a line not finished yet.
 bool t_relay::keys_wanted() const {
   if (!keys_open_ || !foreground_ || to_program_.size() >= k_most_waiting_keys) return false;
-  if (ends_.bound < 0) return true;
+  if (!ends_.bounded) return true;
   if (!to_program_.empty()) return false;
   // poll(), not FIONREAD: it has the inner terminal's line discipline take the keys still on
   // their way first, so that a line just passed counts; POLLIN is a line (or, out of canonical
   // mode, a key) that the program has not read. A failure can only be a bad descriptor, which
   // this is not: it reads as no keys wanted.
-  pollfd inner{ends_.bound, POLLIN, 0};
+  pollfd inner{ends_.inner, POLLIN, 0};
   return poll(&inner, 1, 0) == 0;
 }
 
 void t_relay::read_keys() {
   char buffer[4096];
   // Bounded, a key at a time: the inner terminal tells a finished line before the next is read.
-  ssize_t count = read(k_keyboard, buffer, ends_.bound >= 0 ? 1 : sizeof buffer);
+  ssize_t count = read(k_keyboard, buffer, ends_.bounded ? 1 : sizeof buffer);
   if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (count <= 0) {
     // A raw terminal reads nothing only when it has hung up: the keyboard is gone.

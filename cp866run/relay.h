@@ -19,10 +19,12 @@ struct t_relay_ends {
   int master = -1;    // the launcher's side of the inner terminal, non-blocking
   int signals = -1;   // the heard signals' pipe
   int report = -1;    // the leader's reports of the program's stops, non-blocking
-  int leftover = -1;  // the keys the program left unread, written by the leader as it ends
-  // Where keys cannot be given back to the terminal: the inner terminal's own side, whose unread
-  // input bounds what is read of the keyboard; -1 otherwise.
-  int bound = -1;
+  // The inner terminal's own side, which the relay closes as the program ends, once it has read
+  // the keys that the program left unread there.
+  int inner = -1;
+  // Where keys cannot be given back to the terminal: its unread input bounds what is read of the
+  // keyboard.
+  bool bounded = false;
 };
 
 /// The relay: the program's output to the screen, converted from CP866; the keys typed to the
@@ -55,6 +57,7 @@ class t_relay {
   t_output pass_output();
   void drain_output(int quiet_ms);
   bool keys_wanted() const;
+  void take_leftover();
   void read_keys();
   void pass_keys();
   void note_signal_keys(std::string_view keys);
@@ -69,6 +72,7 @@ class t_relay {
   t_converter& screen_;
   t_converter& keys_;
   std::string to_program_;
+  std::string leftover_;
   bool keys_open_;
   bool foreground_;
   bool gone_ = false;

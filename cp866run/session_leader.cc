@@ -64,36 +64,13 @@ bool on_terminal(int result, const char* what) {
   _exit(exec_program(session.argv));
 }
 
-// The keys that the program left in the terminal's input, read as they are (their line editing
-// done): the terminal taken back from the program's group, and out of canonical mode so that an
-// unfinished line reads too.
-void pass_leftover(int leftover) {
-  if (leftover < 0) return;
-  termios modes{};
-  if (!on_terminal(tcsetpgrp(k_terminal, getpgrp()), "tcsetpgrp") ||
-      !on_terminal(tcgetattr(k_terminal, &modes), "tcgetattr")) {
-    return;
-  }
-  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-  modes.c_cc[VMIN] = 0;
-  modes.c_cc[VTIME] = 0;
-  if (!on_terminal(tcsetattr(k_terminal, TCSANOW, &modes), "tcsetattr")) return;
-  for (;;) {
-    char buffer[4096];
-    ssize_t count = read(k_terminal, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    // EIO: the launcher's side is closed, and nothing is wanted.
-    if (count <= 0) return;
-    if (!write_all(leftover, std::string_view(buffer, static_cast<std::size_t>(count)))) return;
-  }
-}
-
 }  // namespace
 
 void lead_session(const t_session& session) {
   // The launcher's handlers, copied by the fork, are not this process's; its own signals are
   // taken one at a time by sigwaitinfo. Giving the terminal away from outside the foreground group
-  // is otherwise stopped.
+  // is otherwise stopped (SIGTTOU), and a report to a launcher that is gone would end it (SIGPIPE)
+  // before it has hung up the program; the program gets both as the launcher was started with.
   const struct sigaction default_action = action_of(SIG_DFL);
   const struct sigaction ignore = action_of(SIG_IGN);
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
@@ -108,6 +85,7 @@ void lead_session(const t_session& session) {
     sigaddset(&taken, signal_number);
   }
   if (!succeeded(sigaction(SIGTTOU, &ignore, nullptr), "sigaction") ||
+      !succeeded(sigaction(SIGPIPE, &ignore, nullptr), "sigaction") ||
       !succeeded(sigprocmask(SIG_BLOCK, &taken, nullptr), "sigprocmask")) {
     _exit(125);
   }
@@ -174,11 +152,11 @@ void lead_session(const t_session& session) {
           } else if (WIFSTOPPED(status)) {
             stopped = true;
             auto stop = static_cast<unsigned char>(WSTOPSIG(status));
+            // EPIPE (SIGPIPE is ignored here): the launcher is gone, and nobody is to be told.
             (void)write_all(session.report, std::string_view(reinterpret_cast<char*>(&stop), 1));
           } else if (WIFCONTINUED(status)) {
             stopped = false;
           } else {
-            pass_leftover(session.leftover);
             if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
             die_by(WTERMSIG(status), false);
           }

@@ -29,10 +29,9 @@ struct t_session {
   std::string terminal;
   /// The launcher, the one sender of SIGUSR1 and SIGUSR2 that the leader heeds.
   pid_t launcher = -1;
-  /// Write ends of two pipes to the launcher: a byte for each stop of the program, the signal that
-  /// stopped it; and, once it has ended, the keys it left unread (-1: not wanted).
+  /// The write end of a pipe to the launcher: a byte for each stop of the program, the signal that
+  /// stopped it.
   int report = -1;
-  int leftover = -1;
 };
 
 /// Leads the session of the inner terminal, which is its standard streams. The program runs in a
@@ -44,12 +43,14 @@ struct t_session {
 /// - SIGUSR1 from the launcher gives the program the terminal, SIGUSR2 from it takes it away (the
 ///   launcher's own place at the outer one), each continuing the program if it is stopped; the
 ///   two from any other sender are ignored, so that no one outside moves the terminal, and the
-///   launcher's own SIGUSR1 and SIGUSR2 from outside end it as they would the program;
+///   launcher's own SIGUSR1 and SIGUSR2 from outside end it as they would the program; taken from
+///   a program that runs, the program is stopped and continued, so that a read it is in begins
+///   again in the background, and stops it;
 /// - SIGTSTP stops the program, SIGHUP (the launcher's, or the kernel's when the launcher's side
 ///   closes) hangs it up and continues it, each sent to its process group.
 ///
-/// Ends as the program ended (its exit status, or the signal that ended it), the keys it left
-/// unread written to `leftover` first. Starts with the heard signals blocked.
+/// Ends as the program ended (its exit status, or the signal that ended it); the launcher then
+/// reads the keys it left unread. Starts with the heard signals blocked.
 [[noreturn]] void lead_session(const t_session& session);
 
 }  // namespace cp866run

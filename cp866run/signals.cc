@@ -38,6 +38,7 @@ void pass_on(int signal_number, siginfo_t* info, void*) {
     // The launcher's own fault: the default action, as the instruction runs again.
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
+    // A signal number that is valid, as the handler's own is: it does not fail.
     (void)sigaction(signal_number, &action, nullptr);
     errno = saved;
     return;
