@@ -9,8 +9,9 @@
 //   err    a line to standard error  nap    0.4 s without reading (keys typed meanwhile wait)
 //
 // A read of nothing ends it with status 0 (Ctrl+D), a failed read with status 1, unless the
-// terminal has hung up (EIO, or nothing read from a terminal that has no modes left): then it waits for the SIGHUP that a hung-up terminal's processes get
-// (ending with status 3 if none comes within 5 s, so that a test sees it left behind).
+// terminal has hung up (EIO, or nothing read from a terminal that has no modes left): then it waits
+// for the SIGHUP that a hung-up terminal's processes get (ending with status 3 if none comes within
+// 5 s, so that a test sees it left behind).
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
