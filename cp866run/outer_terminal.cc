@@ -121,9 +121,12 @@ bool t_outer_terminal::can_give_back() {
 }
 
 void t_outer_terminal::give_back(std::string_view bytes) {
-  if (!raw_ || gone_) return;
+  if (gone_) return;
   std::string all(bytes);
-  all += unread_keys();
+  // Out of raw mode (the launcher stopped, then in the background as the program ended), the
+  // terminal is not to be read: the keys go after what it holds, and its echo shows them again,
+  // which is better than losing them.
+  if (raw_) all += unread_keys();
   for (char byte : all) {
     if (!succeeded(ioctl(k_keyboard, TIOCSTI, &byte), "ioctl TIOCSTI")) return;
   }

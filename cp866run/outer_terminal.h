@@ -60,8 +60,9 @@ class t_outer_terminal {
   /// controlling terminal).
   bool can_give_back();
 
-  /// In raw mode, `bytes` put back into the terminal's input, ahead of what it still holds unread,
-  /// for whatever reads the terminal next (the shell).
+  /// `bytes` put back into the terminal's input for whatever reads the terminal next (the shell):
+  /// in raw mode ahead of what it still holds unread; else after it, echoed again if the terminal
+  /// echoes.
   void give_back(std::string_view bytes);
 
  private:

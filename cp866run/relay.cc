@@ -94,20 +94,20 @@ int t_relay::run() {
 }
 
 // The keys that the program left in its terminal's input, read as they are (their line editing
-// done): out of canonical mode, so that an unfinished line reads too. The inner terminal is not
-// the launcher's controlling one, so nothing stops the read. Where keys cannot be given back,
-// nothing is wanted.
-void t_relay::take_leftover() {
-  if (ends_.inner < 0 || ends_.bounded || gone_) return;
-  termios modes{};
+// done): out of canonical mode, so that an unfinished line reads too, the modes then put back. The
+// inner terminal is not the launcher's controlling one, so nothing stops the read.
+std::string t_relay::inner_unread() {
+  std::string unread;
+  termios kept{};
   // EIO: the terminal has hung up meanwhile, and nothing is left.
-  if (tcgetattr(ends_.inner, &modes) != 0) return;
+  if (ends_.inner < 0 || tcgetattr(ends_.inner, &kept) != 0) return unread;
+  termios modes = kept;
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
   modes.c_cc[VMIN] = 0;
   modes.c_cc[VTIME] = 0;
   if (tcsetattr(ends_.inner, TCSANOW, &modes) != 0) {
     if (errno != EIO) say("tcsetattr", errno);
-    return;
+    return unread;
   }
   // poll() has the line discipline take the keys still on their way; its result is the read's.
   pollfd taken{ends_.inner, POLLIN, 0};
@@ -117,10 +117,19 @@ void t_relay::take_leftover() {
     ssize_t count = read(ends_.inner, buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
     // 0: all is read; EIO: the terminal has hung up.
-    if (count <= 0) return;
-    leftover_.append(buffer, static_cast<std::size_t>(count));
+    if (count <= 0) break;
+    unread.append(buffer, static_cast<std::size_t>(count));
   }
+  if (tcsetattr(ends_.inner, TCSANOW, &kept) != 0 && errno != EIO) say("tcsetattr", errno);
+  return unread;
 }
+
+// Where keys can be given back, those left once the program has ended.
+void t_relay::take_leftover() {
+  if (keys_given_back()) leftover_ = inner_unread();
+}
+
+bool t_relay::keys_given_back() const { return terminal_.keyboard() && !ends_.bounded && !gone_; }
 
 std::string t_relay::unread_keys() { return leftover_ + to_program_; }
 
@@ -184,6 +193,15 @@ void t_relay::wait_for_program(int options) {
 void t_relay::stop_with_program(int signal_number) {
   // The inner terminal's echo of ^Z goes before the shell's word that the job stopped.
   drain_output(0);
+  // What the program has not read of the keys is the shell's while the job is stopped, as it
+  // would be at the terminal (a stop from outside, or in the background, keeps the input; Ctrl+Z
+  // has the inner terminal flush it): given back, and the program reads what is typed after fg.
+  if (keys_given_back()) {
+    std::string keys;
+    screen_.convert(inner_unread() + to_program_, keys);
+    to_program_.clear();
+    terminal_.give_back(keys);
+  }
   terminal_.leave();
   const bool alone = stop_alone_;
   stop_alone_ = false;
@@ -280,7 +298,7 @@ void t_relay::pass_keys() {
   to_program_.erase(0, static_cast<std::size_t>(written));
 }
 
-// Notes a key that the inner terminal turns into SIGINT or SIGQUIT, as its modes are now.
+// Notes a key that the inner terminal turns into SIGINT, SIGQUIT or SIGTSTP, as its modes are now.
 void t_relay::note_signal_keys(std::string_view keys) {
   termios modes{};
   if (tcgetattr(ends_.master, &modes) != 0 || (modes.c_lflag & ISIG) == 0) return;
@@ -289,6 +307,9 @@ void t_relay::note_signal_keys(std::string_view keys) {
     if (byte == _POSIX_VDISABLE) continue;
     if (byte == modes.c_cc[VINTR]) typed_signal_ = SIGINT;
     if (byte == modes.c_cc[VQUIT]) typed_signal_ = SIGQUIT;
+    // Ctrl+Z stops the program's group, and the launcher's with it, whatever a SIGTSTP from
+    // outside that the program took without stopping left behind.
+    if (byte == modes.c_cc[VSUSP]) stop_alone_ = false;
   }
 }
 

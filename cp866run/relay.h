@@ -57,7 +57,9 @@ class t_relay {
   t_output pass_output();
   void drain_output(int quiet_ms);
   bool keys_wanted() const;
+  std::string inner_unread();
   void take_leftover();
+  bool keys_given_back() const;
   void read_keys();
   void pass_keys();
   void note_signal_keys(std::string_view keys);

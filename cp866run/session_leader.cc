@@ -122,7 +122,9 @@ void lead_session(const t_session& session) {
         (void)kill(-program, SIGCONT);
         break;
       case SIGTSTP:
-        (void)kill(-program, SIGTSTP);
+        // From outside, sent to the launcher, which stands for the program's first process: that
+        // one alone stops, as it would at the terminal (its other processes go on).
+        (void)kill(program, SIGTSTP);
         break;
       case SIGUSR1:
       case SIGUSR2:

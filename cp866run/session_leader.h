@@ -46,8 +46,9 @@ struct t_session {
 ///   launcher's own SIGUSR1 and SIGUSR2 from outside end it as they would the program; taken from
 ///   a program that runs, the program is stopped and continued, so that a read it is in begins
 ///   again in the background, and stops it;
-/// - SIGTSTP stops the program, SIGHUP (the launcher's, or the kernel's when the launcher's side
-///   closes) hangs it up and continues it, each sent to its process group.
+/// - SIGTSTP (from outside, passed on by the launcher) stops the program's first process, as it
+///   would the program run directly; SIGHUP (the launcher's, or the kernel's when the launcher's
+///   side closes) hangs up the program's process group and continues it.
 ///
 /// Ends as the program ended (its exit status, or the signal that ended it); the launcher then
 /// reads the keys it left unread. Starts with the heard signals blocked.
