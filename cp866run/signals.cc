@@ -96,7 +96,11 @@ bool t_heard_signals::install() {
   signal_pipe = ends[1];
   struct sigaction action {};
   action.sa_sigaction = pass_on;
-  sigemptyset(&action.sa_mask);
+  // Each handler runs with the others held back, so that the pipe has the signals in the order
+  // the kernel delivers them: several pending at once (sent while the launcher was stopped) come
+  // lowest number first, as they end a process that has no handlers; otherwise each new frame
+  // would interrupt the last before it wrote, and the last delivered would be the first heard.
+  action.sa_mask = heard_set();
   action.sa_flags = SA_RESTART | SA_SIGINFO;
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
     if (!heard(signal_number)) continue;
