@@ -90,7 +90,7 @@ document.addEventListener('visibilitychange', () => terminalScreen.hold(document
 let run = null;
 
 // What the browser test looks at and changes in the page: the terminal, its screen, the run.
-window.pageParts = { terminal, terminalScreen, get run() { return run; } };
+window.pageParts = { terminal, terminalScreen, tasks, get run() { return run; } };
 
 // The terminal is as wide as its box: 80 columns, as a text console, or fewer on a narrow screen,
 // where longer lines wrap as they would on a narrow console. The run draws its prompt and line

@@ -88,6 +88,10 @@ export function pageScheduler() {
       if (handle.timeout !== undefined) clearTimeout(handle.timeout);
       else due.delete(handle.message);
     },
+    /** How many tasks for now have not run yet, those waiting for a frame among them. */
+    get pending() {
+      return due.size;
+    },
     /** Whether a frame is due: a task for now would wait for it. */
     frameDue() {
       watchFrames();

@@ -272,8 +272,8 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
     elements.terminal.clientWidth = newWidth;
     for (const callback of page.resizers) callback([]);
   };
-  // The run's tasks and the terminal's writes have all been done, and the run waits or has ended:
-  // so for 10 ms on end, the screen the same all the while.
+  // The page's tasks and the terminal's writes have all been done, and the run waits or has
+  // ended: so for 10 ms on end, the screen the same all the while.
   page.settle = async (until = () => true) => {
     const end = Date.now() + 10000;
     let last = null;
@@ -284,7 +284,8 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
       const shown = page.terminal && JSON.stringify([screenOf(page.terminal),
         page.terminal.buffer.active.cursorX, page.terminal.buffer.active.cursorY]);
       const settled = run && !['loading', 'running'].includes(run.state) &&
-        context.pageParts.terminalScreen.behind === 0 && until();
+        context.pageParts.terminalScreen.behind === 0 && context.pageParts.tasks.pending === 0 &&
+        until();
       if (!settled || shown !== last) {
         last = shown;
         since = Date.now();
