@@ -273,7 +273,9 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
     for (const callback of page.resizers) callback([]);
   };
   // The run's tasks and the terminal's writes have all been done, and the run waits or has ended:
-  // so for 10 ms on end, the screen the same all the while.
+  // so for 40 ms on end, the screen the same all the while. Longer than two of the stand-ins'
+  // frames: a task that waits for a frame leaves the screen as it is until the frame comes, which
+  // in a slower copy of the page (the mutation run's) outlasted a shorter wait.
   page.settle = async (until = () => true) => {
     const end = Date.now() + 10000;
     let last = null;
@@ -288,7 +290,7 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
       if (!settled || shown !== last) {
         last = shown;
         since = Date.now();
-      } else if (Date.now() - since >= 10) {
+      } else if (Date.now() - since >= 40) {
         return;
       }
       if (Date.now() > end) throw new Error(`the page did not settle: ${page.status()}`);
