@@ -166,16 +166,28 @@ const asking = (lines = 2, code = 0) => async (io, page) => {
 /**
  * Opens the page at an address: `search` the query, `state` the history entry's; the terminal's
  * box `width` pixels wide, its cells `cell` wide; `programs` the test's programs by name (null: the
- * page holds none of that name); `hidden` whether the page is in a tab not shown.
+ * page holds none of that name); `hidden` whether the page is in a tab not shown; `userAgent` the
+ * browser's; `reducedMotion` whether the user asks for reduced motion (page.motion changes it).
  */
 async function openPage({ search = '', state = null, width = 800, cell = 9, programs = {},
-  hidden = false } = {}) {
+  hidden = false, userAgent = 'Mozilla/5.0 (X11; Linux x86_64) Chrome/120.0.0.0 Safari/537.36',
+  reducedMotion = false } = {}) {
   const page = { cell, scrollbar: 15, downloads: [], addresses: [], observers: [], resizers: [] };
   const ids = ['program', 'status', 'link', 'link-note', 'save-input', 'save-stdout',
     'save-stderr', 'choose'];
   const elements = Object.fromEntries(ids.map((id) => [id, new Element(id)]));
   elements.terminal = new Element('terminal', { clientWidth: width });
   page.elements = elements;
+  page.motion = {
+    matches: reducedMotion,
+    listeners: [],
+    addEventListener(type, listener) { this.listeners.push({ type, listener }); },
+    addListener() {},
+    change(matches) {
+      this.matches = matches;
+      for (const { type, listener } of this.listeners) if (type === 'change') listener({ matches });
+    },
+  };
   const context = {
     console,
     setTimeout,
@@ -208,8 +220,9 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
       execCommand(command) { page.commands = [...page.commands ?? [], command]; return true; },
     },
     CSSStyleSheet: class { replaceSync(text) { this.text = text; } },
-    navigator: { userAgent: 'Mozilla/5.0 (X11; Linux x86_64) Chrome/120.0.0.0 Safari/537.36' },
-    matchMedia: () => ({ matches: false, addEventListener() {}, addListener() {} }),
+    navigator: { userAgent },
+    matchMedia: (query) => (query === '(prefers-reduced-motion: reduce)' ? page.motion :
+      { matches: false, addEventListener() {}, addListener() {} }),
     // A message is a task of its own, as in the browser (Node's own would keep the test running).
     MessageChannel: class {
       constructor() {
@@ -761,6 +774,103 @@ pageTest('the downloads are the run\'s bytes, every one, named for the program',
   assert.equal((await stderr.blob.arrayBuffer()).byteLength, 0);
   assert.equal(page.terminal.focused, focused + 2);
   assert.equal(page.elements['save-stdout'].hidden, false);
+});
+
+pageTest('a middle click in WebKit pastes what the browser inserts, once; other pastes are the event\'s',
+  { concurrency: true }, async (t) => {
+    const webkit = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 ' +
+      '(KHTML, like Gecko) Version/17.0 Safari/605.1.15';
+    const chromium = 'Mozilla/5.0 (X11; Linux x86_64) Chrome/120.0.0.0 Safari/537.36';
+    const clipboard = { getData: (type) => (type === 'text/plain' ? 'c' : '') };
+    // Each step: [a mousedown's button, or a paste, or a beforeinput's fields], and whether its
+    // default is prevented; then what the run has been typed.
+    const cases = [
+      ['WebKit, no middle click', webkit, [
+        [{ insert: { inputType: 'insertFromPaste', data: 'x' } }, false],
+        [{ paste: true }, true],
+        [{ insert: { inputType: 'insertFromPaste', data: 'y' } }, false],
+      ], 'c'],
+      ['WebKit, a middle click, its insertion taken once', webkit, [
+        [{ button: 1 }, false],
+        [{ paste: true }, false],
+        [{ insert: { inputType: 'insertText', data: 'q' } }, false],
+        [{ insert: { inputType: 'insertFromPaste', data: 'm' } }, true],
+        [{ insert: { inputType: 'insertFromPaste', data: 'n' } }, false],
+        [{ paste: true }, true],
+      ], 'mc'],
+      ['WebKit, an insertion with its text in dataTransfer', webkit, [
+        [{ button: 1 }, false],
+        [{ paste: true }, false],
+        [{ insert: { inputType: 'insertFromPaste', data: null, dataTransfer: clipboard } }, true],
+      ], 'c'],
+      ['WebKit, a middle click then a left one', webkit, [
+        [{ button: 1 }, false],
+        [{ button: 0 }, false],
+        [{ paste: true }, true],
+      ], 'c'],
+      ['Chromium, a middle click', chromium, [
+        [{ button: 1 }, false],
+        [{ paste: true }, true],
+        [{ insert: { inputType: 'insertFromPaste', data: 'm' } }, false],
+      ], 'c'],
+    ];
+    await Promise.all(cases.map(([name, userAgent, steps, typed]) => t.test(name, async () => {
+      const page = await openPage({ search: '?program=palinum', userAgent });
+      await page.settle();
+      const box = page.elements.terminal;
+      for (const [step, prevented] of steps) {
+        let event;
+        if (step.button !== undefined) event = box.dispatch('mousedown', { button: step.button });
+        else if (step.paste) event = box.dispatch('paste', { clipboardData: clipboard });
+        else event = page.terminal.textarea.dispatch('beforeinput', step.insert);
+        assert.equal(event.defaultPrevented, prevented, JSON.stringify(step));
+      }
+      await page.wait(20);
+      assert.equal(page.run().typed(), typed);
+    })));
+  });
+
+pageTest('a copy of the selection is the browser\'s; a key let go copies nothing', async () => {
+  const page = await openPage({ search: '?program=palinum' });
+  await page.settle();
+  for (const selected of [false, true]) {
+    page.terminal.selected = selected;
+    // WebKit copies only once a beforecopy handler says there is something to copy.
+    assert.equal(page.terminal.element.dispatch('beforecopy').defaultPrevented, selected);
+    assert.deepEqual(page.key({ type: 'keyup', key: 'C', code: 'KeyC', ctrlKey: true, shiftKey: true }),
+      { handed: false, prevented: false });
+    assert.deepEqual(page.key({ type: 'keyup', key: 'c', code: 'KeyC', ctrlKey: true }),
+      { handed: false, prevented: false });
+  }
+  assert.equal(page.commands, undefined);
+});
+
+pageTest('the cursor blinks while the run takes keys, never for reduced motion', async (t) => {
+  await t.test('from the start to the end of a run', async () => {
+    const page = await openPage({ search: '?program=palinum', programs: { palinum: asking(0) } });
+    assert.equal(page.terminal.options.cursorBlink, true);
+    assert.equal(page.terminal.options.cursorStyle, 'underline');
+    await page.settle();
+    assert.equal(page.terminal.options.cursorBlink, true);
+    page.motion.change(true);
+    assert.equal(page.terminal.options.cursorBlink, false);
+    page.motion.change(false);
+    assert.equal(page.terminal.options.cursorBlink, true);
+    page.type('\r');
+    await page.settle(() => page.run().state === 'exited');
+    assert.equal(page.terminal.options.cursorBlink, false);
+  });
+  await t.test('reduced motion asked from the start', async () => {
+    const page = await openPage({ search: '?program=palinum', reducedMotion: true });
+    assert.equal(page.terminal.options.cursorBlink, false);
+    await page.settle();
+    assert.equal(page.terminal.options.cursorBlink, false);
+  });
+  await t.test('no program', async () => {
+    const page = await openPage({ search: '?program=nope' });
+    await page.wait(20);
+    assert.equal(page.terminal.options.cursorBlink, false);
+  });
 });
 
 test('the page', { concurrency: true }, async (t) => {
