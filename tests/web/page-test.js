@@ -178,6 +178,12 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
   const elements = Object.fromEntries(ids.map((id) => [id, new Element(id)]));
   elements.terminal = new Element('terminal', { clientWidth: width });
   page.elements = elements;
+  // Every text the status line has shown, in order.
+  page.statuses = [];
+  Object.defineProperty(elements.status, 'textContent', {
+    get() { return page.statuses.at(-1) ?? ''; },
+    set(text) { page.statuses.push(text); },
+  });
   page.motion = {
     matches: reducedMotion,
     listeners: [],
@@ -483,6 +489,16 @@ pageTest('the status line follows the run', async () => {
   assert.equal(failing.elements.status.dataset.exitStatus, '1');
   assert.equal(failing.status(),
     'oddfirst завершилась с отказом: код выхода 1, отчёт выше (exit status 1, failure)');
+});
+
+pageTest('the status line says each state the run goes through', async () => {
+  const page = await openPage({ search: '?program=palinum', programs: { palinum: asking(1, 0) } });
+  await page.settle();
+  page.type('4\r');
+  await page.settle(() => page.elements.status.dataset.state === 'waiting-enter');
+  assert.deepEqual(page.statuses, ['palinum: загружается (loading)', 'palinum: работает (running)',
+    'palinum: ждёт ввода (waiting for input)', 'palinum: работает (running)',
+    'palinum: ждёт Enter, чтобы завершиться (waiting for Enter to end)']);
 });
 
 pageTest('a run of a program the page lacks fails with its message, and takes no keys', async () => {
