@@ -435,6 +435,74 @@ pageTest('an input too long for a link goes into the history entry, the address 
     assert.equal(Buffer.from(await saved.blob.arrayBuffer()).toString('latin1'), long);
   });
 
+pageTest('a link is given up to its longest, 65,536 characters, and no longer', { concurrency: true },
+  async (t) => {
+    const prefix = 'index.html?program=palinum&input=';
+    await Promise.all([[65536 - prefix.length, true], [65536 - prefix.length + 1, false]].map(
+      ([length, shown]) => t.test(`${length} digits`, async () => {
+        const page = await openPage({ search: '?program=palinum' });
+        await page.settle();
+        page.run().paste('7'.repeat(length));
+        const { link } = page.elements;
+        await page.until(() => page.addresses.length > 0);
+        await page.settle();
+        assert.equal(link.hidden, !shown);
+        assert.equal(link.href, shown ? `${prefix}${'7'.repeat(length)}` : undefined);
+        assert.equal(page.elements['save-input'].hidden, shown);
+      })));
+  });
+
+pageTest('while keys come, the link follows at most every 100 ms, the address bar every 250 ms',
+  async () => {
+    const page = await openPage({ search: '?program=palinum' });
+    await page.settle();
+    const { link } = page.elements;
+    const links = [];
+    Object.defineProperty(link, 'href', {
+      get() { return this.attributes.href; },
+      set(value) { links.push([performance.now(), value]); this.attributes.href = value; },
+    });
+    const start = performance.now();
+    const addresses = page.addresses.length;
+    let typed = '';
+    while (performance.now() - start < 1000) {
+      page.type('1');
+      typed += '1';
+      await page.wait(5);
+    }
+    await page.until(() => inputOf(link.href) === typed &&
+      page.addresses.at(-1).address === link.href.slice('index.html'.length));
+    // Links shown while the keys came, not only after them; none sooner than 100 ms after the last.
+    assert.ok(links.filter(([at]) => at < start + 1000).length >= 4, `${links.length} links`);
+    for (let at = 1; at < links.length; at += 1) {
+      assert.ok(links[at][0] - links[at - 1][0] >= 95, `${links[at][0] - links[at - 1][0]} ms`);
+    }
+    const changed = page.addresses.length - addresses;
+    const most = Math.floor((performance.now() - start) / 250) + 1;
+    assert.ok(changed >= 2 && changed <= most, `the address changed ${changed} times, ${most} at most`);
+  });
+
+pageTest('a run replaced by a new one writes nothing more', async () => {
+  const page = await openPage({
+    search: '?program=palinum',
+    programs: {
+      palinum: async (io) => {
+        io.write('A');
+        await new Promise((resolve) => { setTimeout(resolve, 50); });
+        io.write('B');
+        await io.readLine();
+        io.exit(0);
+      },
+    },
+  });
+  await page.until(() => screenOf(page.terminal).join('') === 'A');
+  page.elements.program.value = 'oddfirst';
+  page.elements.choose.dispatch('submit');
+  await page.wait(100);
+  await page.settle();
+  assert.deepEqual(screenOf(page.terminal), ['Введите число:']);
+});
+
 pageTest('a run starts from the address, its input from the query or from the history entry',
   { concurrency: true }, async (t) => {
     const cases = [
