@@ -215,7 +215,9 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
       createElement: (tag) => {
         const element = new Element(tag);
         // An anchor clicked to download: the name goes with the last blob made.
-        element.click = () => { page.downloads[page.downloads.length - 1].name = element.download; };
+        element.click = () => {
+          Object.assign(page.downloads[page.downloads.length - 1], { name: element.download, tag });
+        };
         return element;
       },
       get activeElement() { return page.active ?? null; },
@@ -433,6 +435,11 @@ pageTest('an input too long for a link goes into the history entry, the address 
     const saved = page.downloads.at(-1);
     assert.equal(saved.name, 'ascsort.cp866.in');
     assert.equal(Buffer.from(await saved.blob.arrayBuffer()).toString('latin1'), long);
+    // A new run of the same program, with no input: the address is the same, the state goes.
+    page.elements.choose.dispatch('submit');
+    await page.until(() => page.addresses.at(-1).state === null);
+    assert.equal(page.addresses.at(-1).address, '?program=ascsort');
+    assert.equal(page.context.history.state, null);
   });
 
 pageTest('a link is given up to its longest, 65,536 characters, and no longer', { concurrency: true },
@@ -851,6 +858,7 @@ pageTest('the downloads are the run\'s bytes, every one, named for the program',
   page.elements['save-stderr'].dispatch('click');
   const [stdout, stderr] = page.downloads.slice(-2);
   assert.equal(stdout.name, 'oddfirst.cp866.out');
+  assert.equal(stdout.tag, 'a');
   assert.equal(stderr.name, 'oddfirst.cp866.err');
   const saved = new Uint8Array(await stdout.blob.arrayBuffer());
   assert.equal(saved.length, bytes.length + 'Нажмите Enter'.length);
