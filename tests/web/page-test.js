@@ -610,6 +610,15 @@ pageTest('a new run after one has ended, and keys after the end go nowhere', asy
   assert.deepEqual(screenOf(page.terminal), ['Введите число:7', 'Прочитано: 7', 'Введите число:']);
 });
 
+pageTest('the rest of a paste after the run has ended goes nowhere', async () => {
+  const page = await openPage({ search: '?program=palinum', programs: { palinum: asking(0, 0) } });
+  await page.settle();
+  page.run().paste(`\r${'9\r'.repeat(50000)}`);
+  await page.settle(() => page.run().state === 'exited');
+  await page.wait(100);
+  assert.equal(page.run().typed(), '\n');
+});
+
 pageTest("a new run from the form: the program chosen, a clean screen, the old run's keys gone",
   async () => {
     const page = await openPage({ search: '?program=palinum&input=12%0A' });

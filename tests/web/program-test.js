@@ -11,7 +11,7 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const test = require('node:test');
-const { startProgram } = require('../../web/program.js');
+const { joinBytes, startProgram } = require('../../web/program.js');
 
 const buildDir = process.argv[2];
 const factory = require(path.resolve(buildDir, 'palinum', 'palinum.js'));
@@ -179,5 +179,20 @@ test('a run pauses after a write when the host asks it to', async (t) => {
       if (due) assert.equal(pauses, calls.filter((call) => call === 'write').length);
       else assert.equal(pauses, 0);
     });
+  }
+});
+
+// The bytes kept are joined from their parts whole, whether a part is a few bytes or many.
+test('parts joined give every byte in order', () => {
+  const bytes = (length, from) => Uint8Array.from({ length }, (_, at) => (from + at) % 256);
+  const cases = [[], [3], [64], [65], [1, 64, 2], [200, 5, 0, 70, 1]];
+  for (const lengths of cases) {
+    let from = 1;
+    const parts = lengths.map((length) => {
+      const part = bytes(length, from);
+      from += length;
+      return part;
+    });
+    assert.deepEqual(joinBytes(parts), bytes(from - 1, 1), JSON.stringify(lengths));
   }
 });
