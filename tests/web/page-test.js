@@ -166,16 +166,34 @@ const asking = (lines = 2, code = 0) => async (io, page) => {
 /**
  * Opens the page at an address: `search` the query, `state` the history entry's; the terminal's
  * box `width` pixels wide, its cells `cell` wide; `programs` the test's programs by name (null: the
- * page holds none of that name); `hidden` whether the page is in a tab not shown.
+ * page holds none of that name); `hidden` whether the page is in a tab not shown; `userAgent` the
+ * browser's; `reducedMotion` whether the user asks for reduced motion (page.motion changes it).
  */
 async function openPage({ search = '', state = null, width = 800, cell = 9, programs = {},
-  hidden = false } = {}) {
+  hidden = false, userAgent = 'Mozilla/5.0 (X11; Linux x86_64) Chrome/120.0.0.0 Safari/537.36',
+  reducedMotion = false } = {}) {
   const page = { cell, scrollbar: 15, downloads: [], addresses: [], observers: [], resizers: [] };
   const ids = ['program', 'status', 'link', 'link-note', 'save-input', 'save-stdout',
     'save-stderr', 'choose'];
   const elements = Object.fromEntries(ids.map((id) => [id, new Element(id)]));
   elements.terminal = new Element('terminal', { clientWidth: width });
   page.elements = elements;
+  // Every text the status line has shown, in order.
+  page.statuses = [];
+  Object.defineProperty(elements.status, 'textContent', {
+    get() { return page.statuses.at(-1) ?? ''; },
+    set(text) { page.statuses.push(text); },
+  });
+  page.motion = {
+    matches: reducedMotion,
+    listeners: [],
+    addEventListener(type, listener) { this.listeners.push({ type, listener }); },
+    addListener() {},
+    change(matches) {
+      this.matches = matches;
+      for (const { type, listener } of this.listeners) if (type === 'change') listener({ matches });
+    },
+  };
   const context = {
     console,
     setTimeout,
@@ -197,7 +215,9 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
       createElement: (tag) => {
         const element = new Element(tag);
         // An anchor clicked to download: the name goes with the last blob made.
-        element.click = () => { page.downloads[page.downloads.length - 1].name = element.download; };
+        element.click = () => {
+          Object.assign(page.downloads[page.downloads.length - 1], { name: element.download, tag });
+        };
         return element;
       },
       get activeElement() { return page.active ?? null; },
@@ -208,8 +228,9 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
       execCommand(command) { page.commands = [...page.commands ?? [], command]; return true; },
     },
     CSSStyleSheet: class { replaceSync(text) { this.text = text; } },
-    navigator: { userAgent: 'Mozilla/5.0 (X11; Linux x86_64) Chrome/120.0.0.0 Safari/537.36' },
-    matchMedia: () => ({ matches: false, addEventListener() {}, addListener() {} }),
+    navigator: { userAgent },
+    matchMedia: (query) => (query === '(prefers-reduced-motion: reduce)' ? page.motion :
+      { matches: false, addEventListener() {}, addListener() {} }),
     // A message is a task of its own, as in the browser (Node's own would keep the test running).
     MessageChannel: class {
       constructor() {
@@ -273,7 +294,8 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
     for (const callback of page.resizers) callback([]);
   };
   // The page's tasks and the terminal's writes have all been done, and the run waits or has
-  // ended: so for 10 ms on end, the screen the same all the while.
+  // ended: so for 40 ms on end, the screen the same all the while (a slower copy of the page, the
+  // mutation run's, can leave the screen still for longer than a frame with nothing pending).
   page.settle = async (until = () => true) => {
     const end = Date.now() + 10000;
     let last = null;
@@ -289,7 +311,7 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
       if (!settled || shown !== last) {
         last = shown;
         since = Date.now();
-      } else if (Date.now() - since >= 10) {
+      } else if (Date.now() - since >= 40) {
         return;
       }
       if (Date.now() > end) throw new Error(`the page did not settle: ${page.status()}`);
@@ -413,7 +435,80 @@ pageTest('an input too long for a link goes into the history entry, the address 
     const saved = page.downloads.at(-1);
     assert.equal(saved.name, 'ascsort.cp866.in');
     assert.equal(Buffer.from(await saved.blob.arrayBuffer()).toString('latin1'), long);
+    // A new run of the same program, with no input: the address is the same, the state goes.
+    page.elements.choose.dispatch('submit');
+    await page.until(() => page.addresses.at(-1).state === null);
+    assert.equal(page.addresses.at(-1).address, '?program=ascsort');
+    assert.equal(page.context.history.state, null);
   });
+
+pageTest('a link is given up to its longest, 65,536 characters, and no longer', { concurrency: true },
+  async (t) => {
+    const prefix = 'index.html?program=palinum&input=';
+    await Promise.all([[65536 - prefix.length, true], [65536 - prefix.length + 1, false]].map(
+      ([length, shown]) => t.test(`${length} digits`, async () => {
+        const page = await openPage({ search: '?program=palinum' });
+        await page.settle();
+        page.run().paste('7'.repeat(length));
+        const { link } = page.elements;
+        await page.until(() => page.addresses.length > 0);
+        await page.settle();
+        assert.equal(link.hidden, !shown);
+        assert.equal(link.href, shown ? `${prefix}${'7'.repeat(length)}` : undefined);
+        assert.equal(page.elements['save-input'].hidden, shown);
+      })));
+  });
+
+pageTest('while keys come, the link follows at most every 100 ms, the address bar every 250 ms',
+  async () => {
+    const page = await openPage({ search: '?program=palinum' });
+    await page.settle();
+    const { link } = page.elements;
+    const links = [];
+    Object.defineProperty(link, 'href', {
+      get() { return this.attributes.href; },
+      set(value) { links.push([performance.now(), value]); this.attributes.href = value; },
+    });
+    const start = performance.now();
+    const addresses = page.addresses.length;
+    let typed = '';
+    while (performance.now() - start < 1000) {
+      page.type('1');
+      typed += '1';
+      await page.wait(5);
+    }
+    await page.until(() => inputOf(link.href) === typed &&
+      page.addresses.at(-1).address === link.href.slice('index.html'.length));
+    // Links shown while the keys came, not only after them; none sooner than 100 ms after the last.
+    assert.ok(links.filter(([at]) => at < start + 1000).length >= 4, `${links.length} links`);
+    for (let at = 1; at < links.length; at += 1) {
+      assert.ok(links[at][0] - links[at - 1][0] >= 95, `${links[at][0] - links[at - 1][0]} ms`);
+    }
+    const changed = page.addresses.length - addresses;
+    const most = Math.floor((performance.now() - start) / 250) + 1;
+    assert.ok(changed >= 2 && changed <= most, `the address changed ${changed} times, ${most} at most`);
+  });
+
+pageTest('a run replaced by a new one writes nothing more', async () => {
+  const page = await openPage({
+    search: '?program=palinum',
+    programs: {
+      palinum: async (io) => {
+        io.write('A');
+        await new Promise((resolve) => { setTimeout(resolve, 50); });
+        io.write('B');
+        await io.readLine();
+        io.exit(0);
+      },
+    },
+  });
+  await page.until(() => screenOf(page.terminal).join('') === 'A');
+  page.elements.program.value = 'oddfirst';
+  page.elements.choose.dispatch('submit');
+  await page.wait(100);
+  await page.settle();
+  assert.deepEqual(screenOf(page.terminal), ['Введите число:']);
+});
 
 pageTest('a run starts from the address, its input from the query or from the history entry',
   { concurrency: true }, async (t) => {
@@ -471,6 +566,16 @@ pageTest('the status line follows the run', async () => {
     'oddfirst завершилась с отказом: код выхода 1, отчёт выше (exit status 1, failure)');
 });
 
+pageTest('the status line says each state the run goes through', async () => {
+  const page = await openPage({ search: '?program=palinum', programs: { palinum: asking(1, 0) } });
+  await page.settle();
+  page.type('4\r');
+  await page.settle(() => page.elements.status.dataset.state === 'waiting-enter');
+  assert.deepEqual(page.statuses, ['palinum: загружается (loading)', 'palinum: работает (running)',
+    'palinum: ждёт ввода (waiting for input)', 'palinum: работает (running)',
+    'palinum: ждёт Enter, чтобы завершиться (waiting for Enter to end)']);
+});
+
 pageTest('a run of a program the page lacks fails with its message, and takes no keys', async () => {
   const page = await openPage({ search: '?program=ascsort', programs: { ascsort: null } });
   await page.settle();
@@ -503,6 +608,15 @@ pageTest('a new run after one has ended, and keys after the end go nowhere', asy
   await page.settle(() => page.reads.length === 1);
   assert.deepEqual(page.reads, ['7\r\n']);
   assert.deepEqual(screenOf(page.terminal), ['Введите число:7', 'Прочитано: 7', 'Введите число:']);
+});
+
+pageTest('the rest of a paste after the run has ended goes nowhere', async () => {
+  const page = await openPage({ search: '?program=palinum', programs: { palinum: asking(0, 0) } });
+  await page.settle();
+  page.run().paste(`\r${'9\r'.repeat(50000)}`);
+  await page.settle(() => page.run().state === 'exited');
+  await page.wait(100);
+  assert.equal(page.run().typed(), '\n');
 });
 
 pageTest("a new run from the form: the program chosen, a clean screen, the old run's keys gone",
@@ -753,6 +867,7 @@ pageTest('the downloads are the run\'s bytes, every one, named for the program',
   page.elements['save-stderr'].dispatch('click');
   const [stdout, stderr] = page.downloads.slice(-2);
   assert.equal(stdout.name, 'oddfirst.cp866.out');
+  assert.equal(stdout.tag, 'a');
   assert.equal(stderr.name, 'oddfirst.cp866.err');
   const saved = new Uint8Array(await stdout.blob.arrayBuffer());
   assert.equal(saved.length, bytes.length + 'Нажмите Enter'.length);
@@ -760,6 +875,103 @@ pageTest('the downloads are the run\'s bytes, every one, named for the program',
   assert.equal((await stderr.blob.arrayBuffer()).byteLength, 0);
   assert.equal(page.terminal.focused, focused + 2);
   assert.equal(page.elements['save-stdout'].hidden, false);
+});
+
+pageTest('a middle click in WebKit pastes what the browser inserts, once; other pastes are the event\'s',
+  { concurrency: true }, async (t) => {
+    const webkit = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 ' +
+      '(KHTML, like Gecko) Version/17.0 Safari/605.1.15';
+    const chromium = 'Mozilla/5.0 (X11; Linux x86_64) Chrome/120.0.0.0 Safari/537.36';
+    const clipboard = { getData: (type) => (type === 'text/plain' ? 'c' : '') };
+    // Each step: [a mousedown's button, or a paste, or a beforeinput's fields], and whether its
+    // default is prevented; then what the run has been typed.
+    const cases = [
+      ['WebKit, no middle click', webkit, [
+        [{ insert: { inputType: 'insertFromPaste', data: 'x' } }, false],
+        [{ paste: true }, true],
+        [{ insert: { inputType: 'insertFromPaste', data: 'y' } }, false],
+      ], 'c'],
+      ['WebKit, a middle click, its insertion taken once', webkit, [
+        [{ button: 1 }, false],
+        [{ paste: true }, false],
+        [{ insert: { inputType: 'insertText', data: 'q' } }, false],
+        [{ insert: { inputType: 'insertFromPaste', data: 'm' } }, true],
+        [{ insert: { inputType: 'insertFromPaste', data: 'n' } }, false],
+        [{ paste: true }, true],
+      ], 'mc'],
+      ['WebKit, an insertion with its text in dataTransfer', webkit, [
+        [{ button: 1 }, false],
+        [{ paste: true }, false],
+        [{ insert: { inputType: 'insertFromPaste', data: null, dataTransfer: clipboard } }, true],
+      ], 'c'],
+      ['WebKit, a middle click then a left one', webkit, [
+        [{ button: 1 }, false],
+        [{ button: 0 }, false],
+        [{ paste: true }, true],
+      ], 'c'],
+      ['Chromium, a middle click', chromium, [
+        [{ button: 1 }, false],
+        [{ paste: true }, true],
+        [{ insert: { inputType: 'insertFromPaste', data: 'm' } }, false],
+      ], 'c'],
+    ];
+    await Promise.all(cases.map(([name, userAgent, steps, typed]) => t.test(name, async () => {
+      const page = await openPage({ search: '?program=palinum', userAgent });
+      await page.settle();
+      const box = page.elements.terminal;
+      for (const [step, prevented] of steps) {
+        let event;
+        if (step.button !== undefined) event = box.dispatch('mousedown', { button: step.button });
+        else if (step.paste) event = box.dispatch('paste', { clipboardData: clipboard });
+        else event = page.terminal.textarea.dispatch('beforeinput', step.insert);
+        assert.equal(event.defaultPrevented, prevented, JSON.stringify(step));
+      }
+      await page.wait(20);
+      assert.equal(page.run().typed(), typed);
+    })));
+  });
+
+pageTest('a copy of the selection is the browser\'s; a key let go copies nothing', async () => {
+  const page = await openPage({ search: '?program=palinum' });
+  await page.settle();
+  for (const selected of [false, true]) {
+    page.terminal.selected = selected;
+    // WebKit copies only once a beforecopy handler says there is something to copy.
+    assert.equal(page.terminal.element.dispatch('beforecopy').defaultPrevented, selected);
+    assert.deepEqual(page.key({ type: 'keyup', key: 'C', code: 'KeyC', ctrlKey: true, shiftKey: true }),
+      { handed: false, prevented: false });
+    assert.deepEqual(page.key({ type: 'keyup', key: 'c', code: 'KeyC', ctrlKey: true }),
+      { handed: false, prevented: false });
+  }
+  assert.equal(page.commands, undefined);
+});
+
+pageTest('the cursor blinks while the run takes keys, never for reduced motion', async (t) => {
+  await t.test('from the start to the end of a run', async () => {
+    const page = await openPage({ search: '?program=palinum', programs: { palinum: asking(0) } });
+    assert.equal(page.terminal.options.cursorBlink, true);
+    assert.equal(page.terminal.options.cursorStyle, 'underline');
+    await page.settle();
+    assert.equal(page.terminal.options.cursorBlink, true);
+    page.motion.change(true);
+    assert.equal(page.terminal.options.cursorBlink, false);
+    page.motion.change(false);
+    assert.equal(page.terminal.options.cursorBlink, true);
+    page.type('\r');
+    await page.settle(() => page.run().state === 'exited');
+    assert.equal(page.terminal.options.cursorBlink, false);
+  });
+  await t.test('reduced motion asked from the start', async () => {
+    const page = await openPage({ search: '?program=palinum', reducedMotion: true });
+    assert.equal(page.terminal.options.cursorBlink, false);
+    await page.settle();
+    assert.equal(page.terminal.options.cursorBlink, false);
+  });
+  await t.test('no program', async () => {
+    const page = await openPage({ search: '?program=nope' });
+    await page.wait(20);
+    assert.equal(page.terminal.options.cursorBlink, false);
+  });
 });
 
 test('the page', { concurrency: true }, async (t) => {

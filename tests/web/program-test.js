@@ -11,7 +11,7 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const test = require('node:test');
-const { startProgram } = require('../../web/program.js');
+const { joinBytes, startProgram } = require('../../web/program.js');
 
 const buildDir = process.argv[2];
 const factory = require(path.resolve(buildDir, 'palinum', 'palinum.js'));
@@ -103,5 +103,96 @@ test('a read given more than it asked for takes what it asked for', async (t) =>
       assert.ok(written.equals(fs.readFileSync(golden)),
         `output ${written.length} bytes, not generated.out's`);
     });
+  }
+});
+
+// A run stopped from a call of its own, or while its read waits: nothing more of it reaches the
+// host, neither a write, a read nor its exit.
+test('a run stopped gives the host nothing more', async (t) => {
+  const stopped = [
+    ['on its first write after a read', 'write'],
+    ['while its first read waits', 'read'],
+  ];
+  for (const [name, at] of stopped) {
+    await t.test(name, async () => {
+      const calls = [];
+      let program = null;
+      let stoppedAt = -1;
+      const stopOn = (call) => {
+        calls.push(call);
+        if (call === at && stoppedAt < 0 && (at === 'read' || calls.includes('read'))) {
+          stoppedAt = calls.length - 1;
+          // The first read comes before startProgram has returned: the stop comes just after.
+          if (program) program.stop();
+          else setImmediate(() => program.stop());
+        }
+      };
+      program = startProgram(factory, 'palinum.js', {
+        stdoutKind: 'character_device',
+        read: () => {
+          stopOn('read');
+          return new Promise((resolve) => { setTimeout(() => resolve(Buffer.from('12\r\n')), 20); });
+        },
+        readNow: () => {
+          calls.push('read now');
+          return null;
+        },
+        writeOutput: () => stopOn('write'),
+        writeError: () => calls.push('report'),
+        exit: (code) => calls.push(`exit ${code}`),
+        failed: () => calls.push('failed'),
+      });
+      await new Promise((resolve) => { setTimeout(resolve, 200); });
+      assert.ok(stoppedAt >= 0, `calls ${calls.join(', ')}`);
+      assert.deepEqual(calls.slice(stoppedAt + 1), [], `calls ${calls.join(', ')}`);
+    });
+  }
+});
+
+// After a write to standard output, the program pauses for a task when the host says so, and
+// only then.
+test('a run pauses after a write when the host asks it to', async (t) => {
+  for (const due of [false, true]) {
+    await t.test(due ? 'asked' : 'not asked', async () => {
+      let pauses = 0;
+      const { calls } = await new Promise((resolve) => {
+        const calls = [];
+        let reads = 0;
+        startProgram(factory, 'palinum.js', {
+          stdoutKind: 'character_device',
+          read: () => Promise.resolve(Buffer.from(reads++ === 0 ? '2\r\n' : '\r\n')),
+          writeOutput: () => calls.push('write'),
+          writeError: () => {},
+          pauseDue: () => due,
+          pause: () => {
+            pauses += 1;
+            return Promise.resolve();
+          },
+          exit: (code) => {
+            calls.push(`exit ${code}`);
+            resolve({ calls });
+          },
+          failed: (error) => resolve({ calls: [...calls, `failed ${error.message}`] }),
+        });
+      });
+      assert.equal(calls.at(-1), 'exit 0');
+      if (due) assert.equal(pauses, calls.filter((call) => call === 'write').length);
+      else assert.equal(pauses, 0);
+    });
+  }
+});
+
+// The bytes kept are joined from their parts whole, whether a part is a few bytes or many.
+test('parts joined give every byte in order', () => {
+  const bytes = (length, from) => Uint8Array.from({ length }, (_, at) => (from + at) % 256);
+  const cases = [[], [3], [64], [65], [1, 64, 2], [200, 5, 0, 70, 1]];
+  for (const lengths of cases) {
+    let from = 1;
+    const parts = lengths.map((length) => {
+      const part = bytes(length, from);
+      from += length;
+      return part;
+    });
+    assert.deepEqual(joinBytes(parts), bytes(from - 1, 1), JSON.stringify(lengths));
   }
 });
