@@ -16,6 +16,7 @@ const test = require('node:test');
 const { Terminal } = require('@xterm/headless');
 const { TerminalScreen } = require('../../web/terminal-screen.js');
 const { random: generator } = require('./random.js');
+const { held, written } = require('./terminal-state.js');
 
 const option = (name, fallback) => Number(process.argv.slice(2)
   .find((arg) => arg.startsWith(`--${name}=`))?.slice(name.length + 3) ?? fallback);
@@ -196,20 +197,6 @@ function texts(random) {
   }
   return pieces;
 }
-
-/** Everything the terminal holds: its rows (and which continue the one before), its cursor. */
-function held(terminal) {
-  const buffer = terminal.buffer.active;
-  const rows = [];
-  for (let row = 0; row < buffer.length; row += 1) {
-    const line = buffer.getLine(row);
-    rows.push(`${line.isWrapped ? '+' : ' '}${line.translateToString(true)}`);
-  }
-  return { rows, cursor: [buffer.cursorX, buffer.cursorY], base: buffer.baseY,
-    viewport: buffer.viewportY, columns: terminal.cols };
-}
-
-const written = (terminal, text) => new Promise((resolve) => terminal.write(text, resolve));
 
 async function generated(seed, count) {
   let trimmed = 0;

@@ -12,22 +12,10 @@ const assert = require('node:assert/strict');
 const test = require('node:test');
 const { Terminal } = require('@xterm/headless');
 const { TerminalScreen } = require('../../web/terminal-screen.js');
+const { held, written } = require('./terminal-state.js');
 
 const options = { cols: 20, rows: 5, scrollback: 30, allowProposedApi: true };
 const lines = (count, line) => Array.from({ length: count }, (_, at) => line(at)).join('');
-
-/** Everything the terminal holds: its rows (and which continue the one before), its cursor. */
-function held(terminal) {
-  const buffer = terminal.buffer.active;
-  const rows = [];
-  for (let row = 0; row < buffer.length; row += 1) {
-    const line = buffer.getLine(row);
-    rows.push(`${line.isWrapped ? '+' : ' '}${line.translateToString(true)}`);
-  }
-  return { rows, cursor: [buffer.cursorX, buffer.cursorY], base: buffer.baseY };
-}
-
-const written = (terminal, text) => new Promise((resolve) => terminal.write(text, resolve));
 
 // [the kind, the texts written one after another, whether rows are left out]
 const cases = [
