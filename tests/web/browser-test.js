@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 // The page in a browser engine (see browsers.js), opened from disk, typed at key by key as a person
 // would. Every case runs in one browser of the engine, each in a page of its own, at a desk's
-// width (1280 x 800) unless it says otherwise (the layout case in Firefox and WebKit in a
-// browser of its own); the pages are driven only
+// width (1280 x 800) unless it says otherwise (the layout case in Firefox and WebKit, and the
+// JavaScript off of the policy case, in a browser of their own); the pages are driven only
 // through standard DOM events, the page object's keyboard and the X server's keys.
 //
 //   node tests/web/browser-test.js <engine> <page dir> <tests dir> <README> [--screenshot=<png>]
@@ -95,8 +95,8 @@
 //                      under default-src 'self'; script-src 'self' 'wasm-unsafe-eval', palinum's
 //                      session, the page looking as from disk, nothing refused but xterm.js's own
 //                      <style> elements; under script-src 'self' and script-src 'none', the
-//                      status line saying why the page cannot run, nothing of it shown; with
-//                      JavaScript off (where the driver can turn it off), <noscript>'s text.
+//                      status line saying why the page cannot run, nothing of it shown; in a
+//                      browser with JavaScript off, <noscript>'s text and nothing of the script.
 //   hidden             palinum's menu answered 200,000 times by a link, in a page shown and then
 //                      in a hidden one: hidden, at most twice the time (and a second), and the
 //                      same screen once the page shows again.
@@ -1309,22 +1309,19 @@ const cases = {
           .map((element) => element.id || element.className));
         if (controls.length) fail(`under ${policies[name]} the page shows ${controls.join(', ')}`);
       }
-
-      // With JavaScript off, the page says so (<noscript>), where the driver can turn it off.
-      const off = await browser.newPage();
-      try {
-        await off.setJavaScriptEnabled(false);
-      } catch (error) {
-        const why = error.message.split('\n')[0];
-        console.log(`${engine} policy: JavaScript not turned off (${why})`);
-        return;
-      }
+    }));
+    // With JavaScript off, in a browser of its own told so, the page says so (<noscript>), and
+    // nothing of its script runs.
+    await withEngine(engine, async (own) => {
+      const off = await own.newPage();
       await off.goto(pathToFileURL(path.join(pageDir, 'index.html')).href);
-      const text = await off.evaluate(() => document.body.innerText);
+      const [text, ran] = await off.evaluate(() =>
+        [document.body.innerText, window.pageParts !== undefined]);
+      if (ran) fail('with JavaScript off the page\'s script ran');
       if (!text.includes('JavaScript выключен') || !text.includes('JavaScript is off')) {
         fail(`with JavaScript off the page says:\n${text}`);
       }
-    }));
+    }, { javaScriptOff: true });
   },
 
   async hidden() {

@@ -74,7 +74,10 @@ function miniBrowser() {
  *                  as WebKit always is: there page.xdotool(...args) gives the page the X server's
  *                  own keys and clicks, which the browser takes as a person's;
  *   layout         the keyboard layout of that display ('ru': xdotool's key of a Cyrillic keysym
- *                  is then the key of that letter's place, as on a Russian keyboard).
+ *                  is then the key of that letter's place, as on a Russian keyboard);
+ *   javaScriptOff  JavaScript turned off (Chromium by CDP, Firefox by its preference
+ *                  javascript.enabled, MiniBrowser by its setting enable-javascript); the driver's
+ *                  own scripts still run, the page's do not.
  */
 async function withEngine(engine, body, wishes = {}) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), `${engine}-`));
@@ -93,6 +96,7 @@ async function launch(engine, work, wishes) {
     ...firefoxPrefs,
     ...(wishes.reducedMotion ? { 'ui.prefersReducedMotion': 1 } : {}),
     ...(wishes.forcedColors ? { 'browser.display.document_color_use': 2 } : {}),
+    ...(wishes.javaScriptOff ? { 'javascript.enabled': false } : {}),
   };
   const emulated = [
     ...(wishes.reducedMotion ? [{ name: 'prefers-reduced-motion', value: 'reduce' }] : []),
@@ -132,6 +136,7 @@ async function launch(engine, work, wishes) {
         const session = await page.createCDPSession();
         await session.send('Emulation.setEmulatedMedia', { features: emulated });
       }
+      if (engine === 'chromium' && wishes.javaScriptOff) await page.setJavaScriptEnabled(false);
       page.close = () => context.close();
       // The page hidden, as a tab behind another or a window made an icon: Chromium's window
       // minimized, in Firefox another tab of the window brought to the front.
@@ -372,7 +377,8 @@ async function launchWebKit(work, wishes) {
     const { sessionId, capabilities } = await call('POST', '/session', {
       capabilities: {
         alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: binaries.webkit(), args: ['--automation'] },
+          'webkitgtk:browserOptions': { binary: binaries.webkit(), args: ['--automation',
+            ...(wishes.javaScriptOff ? ['--enable-javascript=false'] : [])] },
         },
       },
     });
