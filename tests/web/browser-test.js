@@ -900,7 +900,6 @@ const cases = {
       const press = await russianKeyboard(page);
       const windowOf = () => page.evaluate(() =>
         `${window.innerWidth}x${window.innerHeight}, focused ${document.hasFocus()}`);
-      const shown = await windowOf();
       const select = (row, column, length) => page.evaluate((...at) =>
         window.pageParts.terminal.select(...at), column, row, length);
       const line = (expected) => waitForScreen(page, `Выбор:${expected}`,
@@ -927,6 +926,7 @@ const cases = {
         try {
           if (selected) await select(...selected);
           else await page.evaluate(() => window.pageParts.terminal.clearSelection());
+          const shown = await windowOf();
           for (const chord of keys) await press(chord);
           const seen = await waitForKeydowns(page, keys.length);
           if (seen !== reached) fail(`the keydowns are '${seen}', not '${reached}'`);
