@@ -929,12 +929,12 @@ const cases = {
           const shown = await windowOf();
           for (const chord of keys) await press(chord);
           const seen = await waitForKeydowns(page, keys.length);
-          if (seen !== reached) fail(`the keydowns are '${seen}', not '${reached}'`);
           await line(typed);
           // A paste that does not come: given the time that the others take.
           if (typed === '') await new Promise((resolve) => setTimeout(resolve, 500));
           await line(typed);
           await copies(copied);
+          if (seen !== reached) fail(`the keydowns are '${seen}', not '${reached}'`);
           if (await windowOf() !== shown) fail(`the window was ${shown}, is ${await windowOf()}`);
         } catch (error) {
           throw new Error(`${what}: ${error.message}`);
