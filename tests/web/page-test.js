@@ -420,7 +420,8 @@ pageTest('an input too long for a link goes into the history entry, the address 
     const long = '7'.repeat(70000);
     page.context.pageParts.run.paste(long);
     const { link } = page.elements;
-    await page.until(() => link.hidden && page.addresses.at(-1)?.state);
+    // The state may be written while the paste is taken, with a part of it: the last is all of it.
+    await page.until(() => link.hidden && page.addresses.at(-1)?.state?.input === long);
     await page.settle();
     assert.equal(link.hidden, true);
     assert.equal(link.href, undefined);
