@@ -565,9 +565,10 @@ pageTest('a run replaced by a new one writes nothing more', async () => {
   const page = await openPage({
     search: '?program=palinum',
     programs: {
-      palinum: async (io) => {
+      // It writes again once the test lets it, after it has been replaced.
+      palinum: async (io, shown) => {
         io.write('A');
-        await new Promise((resolve) => { setTimeout(resolve, 50); });
+        await new Promise((resolve) => { shown.goOn = resolve; });
         io.write('B');
         await io.readLine();
         io.exit(0);
@@ -575,8 +576,10 @@ pageTest('a run replaced by a new one writes nothing more', async () => {
     },
   });
   await page.until(() => screenOf(page.terminal).join('') === 'A');
+  const goOn = page.goOn;
   page.elements.program.value = 'oddfirst';
   page.elements.choose.dispatch('submit');
+  goOn();
   await page.wait(100);
   await page.settle();
   assert.deepEqual(screenOf(page.terminal), ['Введите число:']);
