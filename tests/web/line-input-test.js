@@ -481,9 +481,11 @@ function slicedInput(step, echo = () => {}) {
 /**
  * How the program's work is cut into tasks of about 20 ms, so that the page draws and answers
  * between them, and no finer: a pasted line of 200,000 characters is taken over several tasks,
- * each as much as its time allows; reads of pasted lines, answered at once as the program asks
- * (readNow(), then read() when it has none), pause for a task once a slice is over, and only
- * then; and so do the program's writes (pauseDue()).
+ * each as much as its time allows; a read that waited is answered at once, and begins a slice, and
+ * so is one with a line typed ahead within its slice;
+ * reads of pasted lines, answered at once as the program asks (readNow(), then read() when it has
+ * none), pause for a task once a slice is over, and only then; and so do the program's writes
+ * (pauseDue()).
  */
 async function slices() {
   let failures = 0;
@@ -502,10 +504,20 @@ async function slices() {
     }
   }
 
+  // The first read waits, long, for the paste: its answer comes at once, and begins a slice.
   const reads = slicedInput(2);
+  const first = reads.input.read(128);
+  reads.clock.time += 60000;
   reads.input.paste('5\n'.repeat(600));
+  await first;
+  // And so is a read() of a line typed ahead, within its slice.
+  await reads.input.read(128);
+  if (reads.clock.tasks !== 0) {
+    console.error(`reads that waited or had a line are answered after ${reads.clock.tasks} tasks`);
+    failures += 1;
+  }
   const pausesAfter = [];
-  for (let line = 0; line < 600; line += 1) {
+  for (let line = 2; line < 600; line += 1) {
     const tasks = reads.clock.tasks;
     if (!reads.input.readNow(128)) await reads.input.read(128);
     if (reads.clock.tasks > tasks) pausesAfter.push(line);
