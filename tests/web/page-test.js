@@ -495,7 +495,7 @@ pageTest('a run replaced by a new one writes nothing more', async () => {
     programs: {
       palinum: async (io) => {
         io.write('A');
-        await new Promise((resolve) => { setTimeout(resolve, 50); });
+        await new Promise((resolve) => { setTimeout(resolve, 300); });
         io.write('B');
         await io.readLine();
         io.exit(0);
@@ -505,7 +505,7 @@ pageTest('a run replaced by a new one writes nothing more', async () => {
   await page.until(() => screenOf(page.terminal).join('') === 'A');
   page.elements.program.value = 'oddfirst';
   page.elements.choose.dispatch('submit');
-  await page.wait(100);
+  await page.wait(400);
   await page.settle();
   assert.deepEqual(screenOf(page.terminal), ['Введите число:']);
 });
