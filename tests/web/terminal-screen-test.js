@@ -241,3 +241,29 @@ async function generated(seed, count) {
   assert.ok(count < 100 || trimmed >= count / 10,
     `only ${trimmed} of ${count} sequences left rows out`);
 }
+
+// A reader scrolled back into the scrollback: nothing is left out while they read, as what is
+// drawn would move under their eyes; once back at the bottom, a flood's rows are left out again.
+test('scrolled back: no rows left out', async () => {
+  const terminal = new Terminal({ cols: 20, rows: 5, scrollback: 30, allowProposedApi: true });
+  const screen = new TerminalScreen(terminal);
+  let given = 0;
+  const write = terminal.write.bind(terminal);
+  terminal.write = (text, done) => {
+    given += text.length;
+    write(text, done);
+  };
+  const flood = Array.from({ length: 3000 }, (_, at) => `${at}\r\n`).join('');
+  screen.write('a\r\n'.repeat(20));
+  await screen.caughtUp(0);
+  terminal.scrollLines(-3);
+  given = 0;
+  screen.write(flood);
+  await screen.caughtUp(0);
+  expect('scrolled back: every character given', given, flood.length);
+  terminal.scrollToBottom();
+  given = 0;
+  screen.write(flood);
+  await screen.caughtUp(0);
+  assert.ok(given < flood.length / 4, `at the bottom: given ${given} of ${flood.length}`);
+});
