@@ -148,6 +148,29 @@ test('a task waits for a frame at most 100 ms; then it runs with no frame', () =
   assert.deepEqual(ran, ['x', 'y'], 'in order, 100 ms after the first waited');
 });
 
+test('one task waits for a frame that never comes, also after frames came', async (t) => {
+  for (const framesBefore of [0, 2]) {
+    await t.test(`${framesBefore} frames before`, () => {
+      const world = browser();
+      const tasks = pageScheduler();
+      const ran = [];
+      for (let frame = 0; frame < framesBefore; frame += 1) {
+        tasks.later(() => {});
+        world.deliver();
+        world.advance(16);
+        world.frame();
+      }
+      tasks.later(() => ran.push('x'));
+      world.advance(15);
+      world.deliver();
+      assert.deepEqual(ran, [], 'a frame due: it waits');
+      world.advance(100);
+      world.deliver();
+      assert.deepEqual(ran, ['x'], 'no frame for 100 ms: it runs');
+    });
+  }
+});
+
 test('hidden while tasks wait for a frame: they run at once, as no frame comes', () => {
   const world = browser();
   const tasks = pageScheduler();
