@@ -69,6 +69,16 @@ test('every byte decoded as CP 866, more than the writer first has room for', ()
   assert.deepEqual(calls[1], ['write', '\u00a0A']);
 });
 
+test('a short text where the room first made is nearly full', () => {
+  const { writer: screenWriter, calls, runTasks } = writer();
+  const nearlyFull = Uint8Array.from({ length: 65530 }, (_, at) => 0x30 + (at % 10));
+  screenWriter.put(nearlyFull);
+  screenWriter.put('an echo of 20 chars!');
+  screenWriter.put(bytes(0x5a));
+  runTasks();
+  assert.deepEqual(calls, [['write', `${Buffer.from(nearlyFull).toString('latin1')}an echo of 20 chars!Z`]]);
+});
+
 test('nothing put: no task, no write', () => {
   const { writer: screenWriter, calls, tasks, runTasks } = writer();
   screenWriter.put('');
