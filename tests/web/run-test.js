@@ -15,7 +15,10 @@ const test = require('node:test');
 const { Terminal } = require('@xterm/headless');
 const { cp866Decode } = require('../../web/cp866.js');
 const { Run } = require('../../web/run.js');
-const { TerminalScreen, screenBehind } = require('../../web/terminal-screen.js');
+const { TerminalScreen } = require('../../web/terminal-screen.js');
+
+// How far behind the program the screen may be when the program reads: 1 MiB of characters.
+const mostBehind = 1 << 20;
 
 const buildDir = process.argv[2];
 const factories = {};
@@ -143,7 +146,7 @@ test('a long output: shown in parts between tasks; the screen close behind at ev
     assert.equal(run.state, 'waiting-enter');
     assert.ok(run.written('stdout').length > 200000);
     assert.ok(new Set(writes).size >= 4, `the output in ${new Set(writes).size} tasks`);
-    assert.ok(Math.max(...behind) <= screenBehind, `the screen ${Math.max(...behind)} behind`);
+    assert.ok(Math.max(...behind) <= mostBehind, `the screen ${Math.max(...behind)} behind`);
   });
 
 test('a run not loaded, stopped while loading, made to fail', async (t) => {
@@ -193,7 +196,7 @@ test('a read waits for the screen to come close behind, also one the input could
       write: (text, done) => taking.push(done) };
     const record = {};
     const program = ({ consoleHost: host }) => {
-      host.writeOutput(new Uint8Array(2 * screenBehind).fill(0x41));
+      host.writeOutput(new Uint8Array(2 * mostBehind).fill(0x41));
       host.pause().then(() => {
         record.now = host.readNow(4);
         return host.read(4);
@@ -214,11 +217,13 @@ test('a read waits for the screen to come close behind, also one the input could
     await step();
     assert.equal(record.now, null, 'not answered at once with the screen far behind');
     assert.equal(record.read, undefined, 'not answered while the screen is far behind');
-    while (!screen.within(screenBehind)) {
+    while (record.read === undefined) {
+      assert.ok(screen.behind > mostBehind, `not answered with the screen ${screen.behind} behind`);
       taking.shift()();
       await step();
     }
     assert.equal(record.read, 'x\r\n');
+    assert.ok(screen.behind > mostBehind / 2, 'answered before the screen has caught up');
     while (!screen.within(0)) {
       taking.splice(0).forEach((done) => done());
       await step();
