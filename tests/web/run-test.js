@@ -230,3 +230,17 @@ test('a read waits for the screen to come close behind, also one the input could
     }
     assert.equal(run.state, 'exited');
   });
+
+// A write of no bytes after a question changes nothing: the read after it waits on the question.
+test('an empty write after a question: the read still waits on the question', async () => {
+  const program = ({ consoleHost: host }) => {
+    host.writeOutput(Uint8Array.from(Buffer.from('Q:', 'latin1')));
+    host.writeOutput(new Uint8Array(0));
+    host.read(4).then(() => host.exit(0));
+  };
+  const { run, events, shown, settle } = runOf('empty', { load: async () => program });
+  run.start();
+  await settle();
+  assert.deepEqual(events, ['start', 'loaded', 'asks']);
+  assert.equal(shown(), 'Q:');
+});
