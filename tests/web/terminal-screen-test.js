@@ -70,14 +70,22 @@ test('a long text in parts', async () => {
     expect('a long text: behind at the end', screen.behind, 0);
 });
 
-// Short lines: a part ends after its 256th line feed, whatever its length.
-test('short lines: a part ends after its 256th line feed', async () => {
-    const terminal = laterTerminal();
-    const screen = new TerminalScreen(terminal);
-    screen.write('x\r\n'.repeat(600));
-    while (terminal.take());
-    expect('short lines: parts by line feeds', terminal.calls,
-      ['write 768 x', 'write 768 x', 'write 264 x']);
+// A part ends after its 256th line feed, whatever its length, or at 16,384 characters.
+test('parts by line feeds and by length', async (t) => {
+  const cases = [
+    ['short lines', 'x\r\n'.repeat(600), ['write 768 x', 'write 768 x', 'write 264 x']],
+    ['bare line feeds', '\n'.repeat(600), ['write 256 \n', 'write 256 \n', 'write 88 \n']],
+    ['long lines', `${'y'.repeat(99)}\n`.repeat(300), ['write 16384 y', 'write 13616 y']],
+  ];
+  for (const [what, text, parts] of cases) {
+    await t.test(what, () => {
+      const terminal = laterTerminal();
+      const screen = new TerminalScreen(terminal);
+      screen.write(text);
+      while (terminal.take());
+      expect(what, terminal.calls, parts);
+    });
+  }
 });
 
 // A flood: the screen more than 64 K characters behind, until it has caught up.
