@@ -275,3 +275,22 @@ test('scrolled back: no rows left out', async () => {
   await screen.caughtUp(0);
   assert.ok(given < flood.length / 4, `at the bottom: given ${given} of ${flood.length}`);
 });
+
+// Texts each taken before the next is written, as a page's writes come a task apart: a later
+// text's rows make rows of an earlier one, already with the terminal, scroll out; nothing that
+// was given is changed, nor anything added before the later text (a question's row goes on).
+test('texts taken one by one: the screen as the terminal\'s own', async () => {
+  const options = { cols: 20, rows: 5, scrollback: 30, allowProposedApi: true };
+  const texts = [Array.from({ length: 300 }, (_, at) => `${at}\r\n`).join(''), 'Вопрос:',
+    `ответ${'\r\nстрока'.repeat(20)}`, 'конец:', 'да'];
+  const direct = new Terminal(options);
+  await written(direct, texts.join(''));
+  const terminal = new Terminal(options);
+  const screen = new TerminalScreen(terminal);
+  for (const text of texts) {
+    screen.write(text);
+    await screen.caughtUp(0);
+    await written(terminal, '');
+  }
+  assert.deepEqual(held(terminal), held(direct));
+});
