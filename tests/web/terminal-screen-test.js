@@ -279,18 +279,25 @@ test('scrolled back: no rows left out', async () => {
 // Texts each taken before the next is written, as a page's writes come a task apart: a later
 // text's rows make rows of an earlier one, already with the terminal, scroll out; nothing that
 // was given is changed, nor anything added before the later text (a question's row goes on).
-test('texts taken one by one: the screen as the terminal\'s own', async () => {
+test('texts taken one by one: the screen as the terminal\'s own', async (t) => {
   const options = { cols: 20, rows: 5, scrollback: 30, allowProposedApi: true };
-  const texts = [Array.from({ length: 300 }, (_, at) => `${at}\r\n`).join(''), 'Вопрос:',
-    `ответ${'\r\nстрока'.repeat(20)}`, 'конец:', 'да'];
-  const direct = new Terminal(options);
-  await written(direct, texts.join(''));
-  const terminal = new Terminal(options);
-  const screen = new TerminalScreen(terminal);
-  for (const text of texts) {
-    screen.write(text);
-    await screen.caughtUp(0);
-    await written(terminal, '');
+  const lines = Array.from({ length: 300 }, (_, at) => `${at}\r\n`).join('');
+  const cases = [
+    ['a question, then its lines', [lines, 'Вопрос:', `ответ${'\r\nстрока'.repeat(20)}`, 'конец:',
+      'да']],
+  ];
+  for (const [what, texts] of cases) {
+    await t.test(what, async () => {
+      const direct = new Terminal(options);
+      await written(direct, texts.join(''));
+      const terminal = new Terminal(options);
+      const screen = new TerminalScreen(terminal);
+      for (const text of texts) {
+        screen.write(text);
+        await screen.caughtUp(0);
+        await written(terminal, '');
+      }
+      assert.deepEqual(held(terminal), held(direct));
+    });
   }
-  assert.deepEqual(held(terminal), held(direct));
 });
