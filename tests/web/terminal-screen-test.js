@@ -301,3 +301,43 @@ test('texts taken one by one: the screen as the terminal\'s own', async (t) => {
     });
   }
 });
+
+// One text in which rows are cut: the part kept before the rows cut, the CR, the part after them,
+// all from the one text (the plain text begins after an escape sequence in it, or in a text
+// before it).
+test('rows cut within one text: the screen as the terminal\'s own', async (t) => {
+  const options = { cols: 20, rows: 5, scrollback: 30, allowProposedApi: true };
+  const lines = (count, from = 0) => Array.from({ length: count }, (_, at) =>
+    `строка ${from + at}\r\n`).join('');
+  const cases = [
+    ['after an escape sequence', [`\x1b[2A\x1b[5Gx${lines(100)}`]],
+    ['after an escape sequence, a question after the lines', [`\x1b[J${lines(150)}Вопрос:`]],
+    ['begun in the text before', ['\x1b[Jначало', `${lines(120)}конец`]],
+    ['lines, then a reset in the queue', [lines(50), { reset: true }, `\x1b[1B${lines(90)}`]],
+    ['a new width and a reset waiting behind lines', [lines(600), { columns: 15 }, { reset: true },
+      lines(90)]],
+  ];
+  for (const [what, texts] of cases) {
+    await t.test(what, async () => {
+      const direct = new Terminal(options);
+      const terminal = new Terminal(options);
+      const screen = new TerminalScreen(terminal);
+      // All the texts given to the screen at once, each to the terminal once it took the last.
+      for (const text of texts) {
+        if (text.reset) screen.reset();
+        else if (text.columns) screen.resize(text.columns);
+        else screen.write(text);
+      }
+      for (const text of texts) {
+        await written(direct, '');
+        if (text.reset) direct.reset();
+        else if (text.columns) direct.resize(text.columns, direct.rows);
+        else await written(direct, text);
+      }
+      await screen.caughtUp(0);
+      await written(terminal, '');
+      assert.deepEqual(held(terminal), held(direct));
+      assert.equal(screen.behind, 0, 'every character written taken or left out, once');
+    });
+  }
+});
