@@ -341,3 +341,13 @@ test('rows cut within one text: the screen as the terminal\'s own', async (t) =>
     });
   }
 });
+
+test('the cursor\'s shape: a block while typing overwrites, a line under the cell while it inserts',
+  () => {
+    const terminal = laterTerminal();
+    const screen = new TerminalScreen(terminal);
+    screen.cursor(true);
+    expect('overwrite', terminal.options.cursorStyle, 'block');
+    screen.cursor(false);
+    expect('insert', terminal.options.cursorStyle, 'underline');
+  });
