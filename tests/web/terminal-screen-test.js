@@ -68,6 +68,7 @@ test('a long text in parts', async () => {
     expect('a long text, a new width, a text: in order', terminal.calls,
       ['write 16384 a', 'write 16384 a', 'write 7232 a', 'resize 60', 'write 1 b']);
     expect('a long text: behind at the end', screen.behind, 0);
+    expect('a long text: no wait kept once it has ended', screen.waiters.length, 0);
 });
 
 // A part ends after its 256th line feed, whatever its length, or at 16,384 characters.
