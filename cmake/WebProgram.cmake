@@ -10,7 +10,10 @@
 # Emscripten's own files or streams (FILESYSTEM=0). Its WebAssembly is compiled as the script starts
 # (WASM_ASYNC_COMPILATION=0), from the base64 inside it: compiled asynchronously, the script first
 # asks fetch() for its data: address, which a Content Security Policy of default-src 'self'
-# refuses (and the page would have that refusal reported on every run).
+# refuses (and the page would have that refusal reported on every run). Under Node, a rejection
+# nothing handled is the host's to handle (NODEJS_CATCH_REJECTION=0): Emscripten's own handler
+# would end the process on an error that a host's call threw in a run resumed after a read, which
+# the host has been told of already; Node itself ends on one that no handler takes.
 #
 # The failure report's address names the failed check by its place in the source, fixed while
 # compiling (see t_check_site in console/console.h), as on every system: nothing rewrites the
@@ -30,5 +33,6 @@ function(web_program name)
     -sSINGLE_FILE
     -sWASM_ASYNC_COMPILATION=0
     -sENVIRONMENT=web,node
-    -sFILESYSTEM=0)
+    -sFILESYSTEM=0
+    -sNODEJS_CATCH_REJECTION=0)
 endfunction()

@@ -28,9 +28,9 @@ struct t_launcher {
   int screen = -1;  // the test's side of the launcher's terminal
 };
 
-// Starts `cp866run sh -c <script>` in a session of its own, its standard output and error a new
-// pseudo-terminal in raw mode (non-blocking if asked), standard input /dev/null or, for a
-// keyboard, the same terminal.
+// Starts `cp866run sh -c <script>` in a session of its own, in a UTF-8 locale, its standard
+// output and error a new pseudo-terminal in raw mode (non-blocking if asked), standard input
+// /dev/null or, for a keyboard, the same terminal.
 t_launcher start(const std::string& script, bool non_blocking, bool keyboard = false) {
   int master = -1;
   int slave = -1;
@@ -41,6 +41,8 @@ t_launcher start(const std::string& script, bool non_blocking, bool keyboard = f
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
+    // A UTF-8 screen, whatever the locale the tests run in: the launcher converts for it.
+    setenv("LC_ALL", "C.UTF-8", 1);
     int null = open("/dev/null", O_RDONLY);
     if (non_blocking) fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
     dup2(keyboard ? slave : null, STDIN_FILENO);

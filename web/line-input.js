@@ -284,12 +284,12 @@ export class LineInput {
   }
 
   /**
-   * After one of the program's writes: whether the program has run for its time without a pause
-   * (then it pauses(), and the screen shows what it has done). A program writes thousands of
-   * statements between two reads at the end of a long input.
+   * After one of the program's writes, of so many statements: whether the program has run for its
+   * time without a pause (then it pauses(), and the screen shows what it has done). A program
+   * writes thousands of statements between two reads at the end of a long input.
    */
-  pauseDue() {
-    return this.slices.overAfterWrite();
+  pauseDue(statements = 1) {
+    return this.slices.overAfterWrite(statements);
   }
 
   /**

@@ -6,16 +6,19 @@
 /**
  * Starts one run of a program.
  *
- * host.stdoutKind  'character_device' (a terminal: written at the end of every statement) or
- *                  'file' (written in 128-byte blocks);
+ * host.stdoutKind  'character_device' (a terminal: written at the end of every statement, the
+ *                  statements' bytes gathered in the module and handed together before the
+ *                  program reads, pauses, reports or ends, or once 64 statements or 64 KiB have
+ *                  come) or 'file' (written in 128-byte blocks);
  * host.read(size)  a promise of the next bytes of standard input, at most size of them (a
  *                  Uint8Array), an empty one at the end of the input;
  * host.readNow(size)  optional: the same bytes at once when the host has them and the program may
  *                  go on without a pause, null otherwise (then read() is asked); a read answered
  *                  at once spares the module the suspension of a read that waits;
  * host.writeOutput(bytes), host.writeError(bytes)  standard output and standard error;
- * host.pauseDue()  optional: after a write to standard output, whether the program should pause
- *                  for a task, so that the page draws and takes keys between its writes;
+ * host.pauseDue(statements)  optional: after a write to standard output of so many statements,
+ *                  whether the program should pause for a task, so that the page draws and takes
+ *                  keys between its writes;
  * host.pause()     then: a promise that resolves when it may go on;
  * host.exit(code)  the run has ended with exit code 0 or 1; nothing of it runs after this.
  * host.failed(error)  the run has ended without its exit: an exception in the module or in one of
@@ -81,7 +84,7 @@ export function startProgram(factory, programFile, host) {
       host.writeOutput(bytes);
     }),
     // True when the program should pause (see host.pauseDue); pause() is its promise.
-    pauseDue: answered(() => host.pauseDue?.() === true, false),
+    pauseDue: answered((statements) => host.pauseDue?.(statements) === true, false),
     pause: awaited(() => host.pause()),
     writeError: guarded((bytes) => {
       output.stderr.add(bytes);
@@ -141,8 +144,21 @@ class ByteStore {
   }
 
   add(bytes) {
-    // A byte at a time: most writes are a few bytes, for which set() and subarray() cost more.
-    for (let at = 0; at < bytes.length; at += 1) {
+    // Many statements at once fill the block by set(); a write of a few bytes a byte at a time,
+    // for which set() and subarray() cost more.
+    let at = 0;
+    while (bytes.length - at > 64) {
+      if (this.used === this.block.length) {
+        this.blocks.push(this.block);
+        this.block = new Uint8Array(this.block.length);
+        this.used = 0;
+      }
+      const count = Math.min(bytes.length - at, this.block.length - this.used);
+      this.block.set(bytes.subarray(at, at + count), this.used);
+      this.used += count;
+      at += count;
+    }
+    for (; at < bytes.length; at += 1) {
       if (this.used === this.block.length) {
         this.blocks.push(this.block);
         this.block = new Uint8Array(this.block.length);

@@ -75,7 +75,7 @@ export class Run {
       readNow: (size) => (this.terminalScreen.within(screenBehind) ? this.input.readNow(size) : null),
       writeOutput: show,
       writeError: show,
-      pauseDue: () => this.input.pauseDue(),
+      pauseDue: (statements) => this.input.pauseDue(statements),
       pause: () => this.input.pause(),
       exit: (code) => this.event('exit', code),
       failed: (error) => this.event('error', error.message),

@@ -133,7 +133,7 @@ const sliceLength = 20;
 // as much as a short line's own work, and a pasted matrix makes 65,000 of them. A pause comes so
 // much later than its time, a fraction of a millisecond.
 const readsPerLook = 16;
-// The same for the program's writes, which come many to a read: a matrix printed is 130,000.
+// The same for the program's statements, which come many to a read: a matrix printed is 130,000.
 const writesPerLook = 64;
 
 /** The program's slices of time between two tasks, over a scheduler's clock and tasks. */
@@ -142,7 +142,7 @@ export class TimeSlices {
     this.scheduler = scheduler;
     this.start = 0;  // when the slice began
     this.reads = 0;  // reads answered at once since the clock was looked at
-    this.writes = 0;  // the same for the program's writes
+    this.writes = 0;  // the same for the statements the program wrote
   }
 
   /** A slice begins now: a read that waited is answered. */
@@ -163,9 +163,12 @@ export class TimeSlices {
     return this.over();
   }
 
-  /** After a write: whether the slice is over, looked at every so many writes. */
-  overAfterWrite() {
-    this.writes += 1;
+  /**
+   * After a write of so many statements: whether the slice is over, looked at every so many
+   * statements.
+   */
+  overAfterWrite(statements = 1) {
+    this.writes += statements;
     if (this.writes < writesPerLook) return false;
     this.writes = 0;
     return this.over();

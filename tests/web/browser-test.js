@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: MIT
 // The page in a browser engine (see browsers.js), opened from disk, typed at key by key as a person
 // would. Every case runs in one browser of the engine, each in a page of its own, at a desk's
-// width (1280 x 800) unless it says otherwise; the pages are driven only through standard DOM
-// events and the page object's keyboard.
+// width (1280 x 800) unless it says otherwise (the layout case in Firefox and WebKit, and the
+// JavaScript off of the policy case, in a browser of their own); the pages are driven only
+// through standard DOM events, the page object's keyboard and the X server's keys.
 //
 //   node tests/web/browser-test.js <engine> <page dir> <tests dir> <README> [--screenshot=<png>]
 //     [<case>...]
@@ -56,15 +57,17 @@
 //                      row for row, and the program reads the line as edited.
 //   clipboard          Ctrl+V types nothing and the paste that the browser then gives is typed;
 //                      Ctrl+C copies the selection, and with none does nothing.
-//   layout             the Russian layout's Ctrl+C and Ctrl+V (key 'с' and 'м' at the places of
-//                      C and V) copy and paste (in Chromium, whose keys are the keyboard's, the
-//                      selection comes back in the line; in Firefox and WebKit, whose keys are
-//                      the page's own events there, the page leaves both to the browser, the
-//                      selection kept and nothing typed); with nothing selected Ctrl+C does
-//                      nothing; its Ctrl+Shift+C takes the key from the browser.
+//   layout             real keys of the Russian layout (key 'с' and 'м' at the places of C and V,
+//                      trusted events: CDP's in Chromium, the X server's in Firefox and WebKit,
+//                      each in a window of an Xvfb display with the layout us,ru): Ctrl+C and
+//                      Ctrl+V copy the selection and paste it into the line, as do Ctrl+Insert
+//                      and Shift+Insert, and Ctrl+Shift+C (the key taken from the browser, whose
+//                      window stays as it was) and Ctrl+Shift+V (which pastes nothing in WebKit);
+//                      with nothing selected Ctrl+C and Ctrl+Shift+C do nothing, no ^C typed.
 //   shortcuts          a terminal's Ctrl+Shift+C copies the selection, the key taken from the
 //                      browser, and Ctrl+Shift+V pastes it; Ctrl+Insert copies and Shift+Insert
-//                      pastes (not tried in WebKit, which does neither on WebDriver's keys).
+//                      pastes (in WebKit, which does neither on WebDriver's keys, only in the
+//                      layout case's).
 //   middle-click       a middle click pastes the text last selected with the mouse (the primary
 //                      selection), not the clipboard's: in Chromium, and in WebKit by the X
 //                      server's click (xdotool), which gave the clipboard's text before; not in
@@ -92,8 +95,8 @@
 //                      under default-src 'self'; script-src 'self' 'wasm-unsafe-eval', palinum's
 //                      session, the page looking as from disk, nothing refused but xterm.js's own
 //                      <style> elements; under script-src 'self' and script-src 'none', the
-//                      status line saying why the page cannot run, nothing of it shown; with
-//                      JavaScript off (where the driver can turn it off), <noscript>'s text.
+//                      status line saying why the page cannot run, nothing of it shown; in a
+//                      browser with JavaScript off, <noscript>'s text and nothing of the script.
 //   hidden             palinum's menu answered 200,000 times by a link, in a page shown and then
 //                      in a hidden one: hidden, at most twice the time (and a second), and the
 //                      same screen once the page shows again.
@@ -378,16 +381,77 @@ function watchKeys(page) {
   });
 }
 
-/** The keydowns since watchKeys, each its key and whether its default was prevented: 'с+'. */
+/**
+ * The keydowns since watchKeys but the modifiers', each its key, its place (code), whether the page
+ * took it from the browser (+, else -) and, if a script made it rather than the keyboard (not
+ * isTrusted), '?': 'с KeyC-'.
+ */
 function keydowns(page) {
   return page.evaluate(() => window.keydowns.splice(0)
     .filter((event) => !['Control', 'Shift'].includes(event.key))
-    .map((event) => `${event.key}${event.defaultPrevented ? '+' : '-'}`).join(' '));
+    .map((event) => `${event.key} ${event.code}${event.defaultPrevented ? '+' : '-'}` +
+      `${event.isTrusted ? '' : '?'}`).join(' '));
 }
 
-// The Russian (ЙЦУКЕН) layout's keys at the places of C and V.
-const russianC = { key: 'с', code: 'KeyC', keyCode: 67 };
-const russianV = { key: 'м', code: 'KeyV', keyCode: 86 };
+/** The keydowns that reach the page by now, as keydowns() gives them, once there are `count`. */
+async function waitForKeydowns(page, count) {
+  let seen = [];
+  await waitFor(`${count} keydowns should reach the page`, async () => {
+    seen = seen.concat((await keydowns(page)).split(' ').filter(Boolean));
+    return { ok: seen.length >= count, shown: seen.join(' ') };
+  });
+  return seen.join(' ');
+}
+
+// The Russian (ЙЦУКЕН) layout's keys that the cases press, by their X keysyms (xdotool's names), as
+// Chromium's pressPlaced gives them: the character, the place (code) and the legacy keyCode.
+const russianKeys = {
+  Cyrillic_es: { key: 'с', code: 'KeyC', keyCode: 67 },
+  Cyrillic_ES: { key: 'С', code: 'KeyC', keyCode: 67 },
+  Cyrillic_em: { key: 'м', code: 'KeyV', keyCode: 86 },
+  Cyrillic_EM: { key: 'М', code: 'KeyV', keyCode: 86 },
+};
+
+/**
+ * A keyboard with the Russian layout for a page: press('ctrl+Cyrillic_es') is Ctrl+С as xdotool
+ * names it. In Chromium the key is CDP's (pressPlaced), the other keys its keyboard's; elsewhere
+ * every key is the X server's, in a browser started with the layout us,ru (withEngine's wishes),
+ * xdotool choosing the group of the keysym as a person's key to change layouts does. First the
+ * page takes the X server's focus by a click on its heading, and the terminal the keyboard.
+ */
+async function russianKeyboard(page) {
+  const xNames = { Return: 'Enter', ctrl: 'Control', shift: 'Shift' };
+  if (engine === 'chromium') {
+    await page.focus('.xterm-helper-textarea');
+    return async (chord) => {
+      const names = chord.split('+');
+      const key = names.pop();
+      const modifiers = names.map((name) => xNames[name]);
+      if (russianKeys[key]) {
+        // Shift's letter is the capital (xdotool's shift+Cyrillic_es types Cyrillic_ES).
+        const capital = key.replace(/[a-z]+$/, (letter) => letter.toUpperCase());
+        await page.pressPlaced(russianKeys[modifiers.includes('Shift') ? capital : key], modifiers);
+        return;
+      }
+      for (const modifier of modifiers) await page.keyboard.down(modifier);
+      await page.keyboard.press(xNames[key] ?? key);
+      for (const modifier of [...modifiers].reverse()) await page.keyboard.up(modifier);
+    };
+  }
+  const [x, y] = await page.evaluate(() => {
+    const box = document.querySelector('h1').getBoundingClientRect();
+    return [window.screenX + (window.outerWidth - window.innerWidth) / 2 + box.left + 10,
+      window.screenY + window.outerHeight - window.innerHeight + box.top + box.height / 2];
+  });
+  await page.xdotool('mousemove', '--sync', String(Math.round(x)), String(Math.round(y)),
+    'click', '1');
+  await waitFor('the page should have the X server\'s focus', async () => {
+    const focused = await page.evaluate(() => document.hasFocus());
+    return { ok: focused, shown: `focused: ${focused}` };
+  });
+  await page.evaluate(() => window.pageParts.terminal.focus());
+  return (chord) => page.xdotool('key', chord);
+}
 
 /**
  * Whether the terminal's cursor blinks: the page's option, and xterm.js's blinking cursor on the
@@ -817,41 +881,70 @@ const cases = {
   },
 
   async layout() {
-    const real = engine === 'chromium';
-    await withBrowser(async (browser, work) => {
-      const page = await openPage(browser, work, '?program=palinum');
+    // Chromium takes a Russian key over CDP, in the browser every case shares; Firefox and WebKit
+    // take the X server's, in a browser of their own, windowed in an Xvfb display with the layout.
+    const inBrowser = engine === 'chromium' ? withBrowser : (body) => withEngine(engine,
+      (own, work) => body(own, work), { windowed: true, layout: 'us,ru' });
+    await inBrowser(async (browser, work) => {
+      // Not a viewport of its own: the X server's clicks are at the window's place.
+      const page = engine === 'chromium' ? await openPage(browser, work, '?program=palinum')
+        : await browser.newPage();
+      if (engine !== 'chromium') {
+        const url = new URL(pathToFileURL(path.join(pageDir, 'index.html')));
+        url.search = '?program=palinum';
+        await page.goto(url.href);
+      }
       await waitForScreen(page, 'Выбор:', (shown) => shown.endsWith('Выбор:'));
       await watchCopies(page);
       await watchKeys(page);
-      const selected = () => page.evaluate(() => window.pageParts.terminal.getSelection());
-      await page.evaluate(() => window.pageParts.terminal.select(0, 0, 10));
-      await page.pressPlaced(russianC, ['Control']);
-      await page.pressPlaced(russianV, ['Control']);
-      // The browser copies and pastes (Chromium), or would: the keys are not the terminal's.
-      const left = await keydowns(page);
-      if (left !== 'с- м-') fail(`the page took Ctrl+С, Ctrl+М (+ taken, - left): ${left}`);
-      if (await selected() !== 'Выберите с') fail(`the selection is now '${await selected()}'`);
-      if (real) {
-        await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:Выберите с'));
-        const copied = await page.evaluate(() => window.copied);
-        if (copied.join() !== 'Выберите с') fail(`Ctrl+С copied ${JSON.stringify(copied)}`);
-        await page.keyboard.press('Escape');
+      const press = await russianKeyboard(page);
+      const windowOf = () => page.evaluate(() =>
+        `${window.innerWidth}x${window.innerHeight}, focused ${document.hasFocus()}`);
+      const select = (row, column, length) => page.evaluate((...at) =>
+        window.pageParts.terminal.select(...at), column, row, length);
+      const line = (expected) => waitForScreen(page, `Выбор:${expected}`,
+        (shown) => shown.endsWith(`Выбор:${expected}`));
+      const copies = async (expected) => {
+        const copied = (await page.evaluate(() => window.copied.splice(0))).join('|');
+        if (copied !== expected) fail(`copied '${copied}', not '${expected}'`);
+      };
+      // [the keys, with what selected (row, column, length) or nothing, the keydowns that reach the
+      // page (+ taken from the browser, - left to it), what is copied, the line then]. In WebKitGTK
+      // the Russian layout's Ctrl+Shift+V pastes nothing: it pastes on the Latin one's alone.
+      const rows = [
+        [['ctrl+Cyrillic_es', 'ctrl+Cyrillic_em'], [0, 0, 10], 'с KeyC- м KeyV-', 'Выберите с',
+          'Выберите с'],
+        [['ctrl+Insert', 'shift+Insert'], [1, 0, 7], 'Insert Insert- Insert Insert-', 'введите',
+          'введите'],
+        [['ctrl+shift+Cyrillic_es', 'ctrl+shift+Cyrillic_em'], [0, 0, 8], 'С KeyC+ М KeyV-',
+          'Выберите', engine === 'webkit' ? '' : 'Выберите'],
+        // Nothing selected: Ctrl+С does nothing, no ^C reaches the program.
+        [['ctrl+Cyrillic_es', 'ctrl+shift+Cyrillic_es'], null, 'с KeyC+ С KeyC+', '', ''],
+      ];
+      for (const [keys, selected, reached, copied, typed] of rows) {
+        const what = `${keys.join(', ')}`;
+        try {
+          if (selected) await select(...selected);
+          else await page.evaluate(() => window.pageParts.terminal.clearSelection());
+          const shown = await windowOf();
+          for (const chord of keys) await press(chord);
+          const seen = await waitForKeydowns(page, keys.length);
+          await line(typed);
+          // A paste that does not come: given the time that the others take.
+          if (typed === '') await new Promise((resolve) => setTimeout(resolve, 500));
+          await line(typed);
+          await copies(copied);
+          if (seen !== reached) fail(`the keydowns are '${seen}', not '${reached}'`);
+          if (await windowOf() !== shown) fail(`the window was ${shown}, is ${await windowOf()}`);
+        } catch (error) {
+          throw new Error(`${what}: ${error.message}`);
+        }
+        await press('Escape');
+        await line('');
         await keydowns(page);
       }
-      await page.pressPlaced({ key: '1', code: 'Digit1', keyCode: 49 });
-      await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:1'));
-      // Nothing selected: Ctrl+С does nothing, and copies nothing.
-      await page.evaluate(() => {
-        window.pageParts.terminal.clearSelection();
-        window.copied.length = 0;
-      });
-      await page.pressPlaced(russianC, ['Control']);
-      await page.pressPlaced({ ...russianC, key: 'С' }, ['Control', 'Shift']);
-      const taken = await keydowns(page);
-      if (taken !== '1- с+ С+') fail(`Ctrl+С with nothing selected (+ taken, - left): ${taken}`);
-      const copied = await page.evaluate(() => window.copied);
-      if (copied.length) fail(`Ctrl+С copied ${JSON.stringify(copied)} with no selection`);
-      await page.keyboard.press('Enter');
+      await press('1');
+      await press('Return');
       await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:1\n1-й элемент массива:'));
     });
   },
@@ -872,15 +965,13 @@ const cases = {
       await page.evaluate(() => window.pageParts.terminal.select(0, 0, 8));
       await chord(['Control', 'Shift'], 'C');
       if ((await copies()).join() !== 'Выберите') fail('Ctrl+Shift+C copied nothing');
-      if (!(await keydowns(page)).endsWith('C+')) fail('Ctrl+Shift+C was left to the browser');
+      if (!(await keydowns(page)).endsWith('C KeyC+')) fail('Ctrl+Shift+C was left to the browser');
       await chord(['Control', 'Shift'], 'V');
       await waitForScreen(page, '', (shown) => shown.endsWith('Выбор:Выберите'));
       // Ctrl+Insert and Shift+Insert, another way to copy and paste, the browser's own: WebKitGTK
-      // copies and pastes on them when the X server gives them, not when WebDriver presses them.
-      if (engine === 'webkit') {
-        console.log('webkit shortcuts: Ctrl+Insert, Shift+Insert not tried (WebDriver\'s do nothing)');
-        return;
-      }
+      // copies and pastes on them when the X server gives them (the layout case), not when
+      // WebDriver presses them.
+      if (engine === 'webkit') return;
       await page.keyboard.press('Escape');
       await page.evaluate(() => window.pageParts.terminal.select(0, 1, 7));
       await chord(['Control'], 'Insert');
@@ -1218,22 +1309,19 @@ const cases = {
           .map((element) => element.id || element.className));
         if (controls.length) fail(`under ${policies[name]} the page shows ${controls.join(', ')}`);
       }
-
-      // With JavaScript off, the page says so (<noscript>), where the driver can turn it off.
-      const off = await browser.newPage();
-      try {
-        await off.setJavaScriptEnabled(false);
-      } catch (error) {
-        const why = error.message.split('\n')[0];
-        console.log(`${engine} policy: JavaScript not turned off (${why})`);
-        return;
-      }
+    }));
+    // With JavaScript off, in a browser of its own told so, the page says so (<noscript>), and
+    // nothing of its script runs.
+    await withEngine(engine, async (own) => {
+      const off = await own.newPage();
       await off.goto(pathToFileURL(path.join(pageDir, 'index.html')).href);
-      const text = await off.evaluate(() => document.body.innerText);
+      const [text, ran] = await off.evaluate(() =>
+        [document.body.innerText, window.pageParts !== undefined]);
+      if (ran) fail('with JavaScript off the page\'s script ran');
       if (!text.includes('JavaScript выключен') || !text.includes('JavaScript is off')) {
         fail(`with JavaScript off the page says:\n${text}`);
       }
-    }));
+    }, { javaScriptOff: true });
   },
 
   async hidden() {

@@ -12,12 +12,12 @@
 // as a tab behind another, and page.show(), which shows it again.
 // Each page also has pageErrors() (a promise of the page's uncaught errors so far),
 // download(selector, name) (a promise of the bytes a click on the button saves under that name)
-// and pressPlaced(key, modifiers) (a key of another layout than US: see below).
+// and, in Chromium, pressPlaced(key, modifiers) (a key of another layout than US: see below).
 //
-// Binaries: CHROMIUM, FIREFOX, MINIBROWSER, WEBKIT_DRIVER, XVFB, XDOTOOL (WebKit's middle click)
-// in the environment, or Debian's paths.
+// Binaries: CHROMIUM, FIREFOX, MINIBROWSER, WEBKIT_DRIVER, XVFB, XDOTOOL (the X server's keys and
+// clicks), SETXKBMAP (its keyboard layout) in the environment, or Debian's paths.
 'use strict';
-const { spawn } = require('child_process');
+const { execFile, spawn } = require('child_process');
 const fs = require('fs');
 const net = require('net');
 const os = require('os');
@@ -33,6 +33,7 @@ const binaries = {
   webkitDriver: () => process.env.WEBKIT_DRIVER || 'WebKitWebDriver',
   xvfb: () => process.env.XVFB || 'Xvfb',
   xdotool: () => process.env.XDOTOOL || 'xdotool',
+  setxkbmap: () => process.env.SETXKBMAP || 'setxkbmap',
 };
 
 // No background connections: a machine without a network refuses them by the dozen.
@@ -71,7 +72,12 @@ function miniBrowser() {
  *                  its preference to use the system's colours always; WebKitGTK has no such mode);
  *   windowed       Chromium and Firefox in windows of an Xvfb display of their own, not headless,
  *                  as WebKit always is: there page.xdotool(...args) gives the page the X server's
- *                  own keys and clicks, which the browser takes as a person's.
+ *                  own keys and clicks, which the browser takes as a person's;
+ *   layout         the keyboard layout of that display ('ru': xdotool's key of a Cyrillic keysym
+ *                  is then the key of that letter's place, as on a Russian keyboard);
+ *   javaScriptOff  JavaScript turned off (Chromium by CDP, Firefox by its preference
+ *                  javascript.enabled, MiniBrowser by its setting enable-javascript); the driver's
+ *                  own scripts still run, the page's do not.
  */
 async function withEngine(engine, body, wishes = {}) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), `${engine}-`));
@@ -90,12 +96,13 @@ async function launch(engine, work, wishes) {
     ...firefoxPrefs,
     ...(wishes.reducedMotion ? { 'ui.prefersReducedMotion': 1 } : {}),
     ...(wishes.forcedColors ? { 'browser.display.document_color_use': 2 } : {}),
+    ...(wishes.javaScriptOff ? { 'javascript.enabled': false } : {}),
   };
   const emulated = [
     ...(wishes.reducedMotion ? [{ name: 'prefers-reduced-motion', value: 'reduce' }] : []),
     ...(wishes.forcedColors ? [{ name: 'forced-colors', value: 'active' }] : []),
   ];
-  const xvfb = wishes.windowed ? await startXvfb() : null;
+  const xvfb = wishes.windowed ? await startXvfb(wishes.layout) : null;
   const windowed = xvfb ? { headless: false, defaultViewport: null,
     env: { ...process.env, DISPLAY: xvfb.display } } : { headless: true };
   let browser;
@@ -129,6 +136,7 @@ async function launch(engine, work, wishes) {
         const session = await page.createCDPSession();
         await session.send('Emulation.setEmulatedMedia', { features: emulated });
       }
+      if (engine === 'chromium' && wishes.javaScriptOff) await page.setJavaScriptEnabled(false);
       page.close = () => context.close();
       // The page hidden, as a tab behind another or a window made an icon: Chromium's window
       // minimized, in Firefox another tab of the window brought to the front.
@@ -149,8 +157,7 @@ async function launch(engine, work, wishes) {
       const errors = [];
       page.on('pageerror', (error) => errors.push(error.message));
       page.pageErrors = async () => errors;
-      page.pressPlaced = engine === 'chromium' ? cdpPlacedKey(page) : (key, modifiers = []) =>
-        page.evaluate(dispatchPlacedKey, key, modifiers);
+      if (engine === 'chromium') page.pressPlaced = cdpPlacedKey(page);
       if (xvfb) page.xdotool = (...args) => xdotool(xvfb.display, args);
       page.download = async (selector, name) => {
         await page.click(selector);
@@ -186,11 +193,11 @@ function xdotool(display, args) {
 // A key of a layout other than US, as the browser gives it to the page: its character (key), its
 // place (code, the US key there) and the legacy keyCode (the US key's), with the modifiers held:
 // pressPlaced({ key: 'с', code: 'KeyC', keyCode: 67 }, ['Control']) is Ctrl+C on the Russian
-// layout. Chromium takes such a key over CDP as the keyboard's, with all that the browser then
-// does (a copy, a paste). WebDriver's key actions carry a character alone, at its US place:
-// Firefox gives a Cyrillic letter no code and keyCode 0, WebKitGTK no key at all ('Unidentified').
-// There the key is a keydown and a keyup made by the page's script at the focused element, which
-// the page takes as it takes a key, but which the browser follows with nothing of its own.
+// layout. Chromium takes such a key over CDP as the keyboard's (a trusted event), with all that the
+// browser then does (a copy, a paste). WebDriver's key actions carry a character alone, at its US
+// place: Firefox gives a Cyrillic letter no code and keyCode 0, WebKitGTK no key at all
+// ('Unidentified'). There such a key is the X server's, with the layout's wish (xdotool's key of a
+// Cyrillic keysym, page.xdotool), as a person's keyboard gives it.
 const modifierKeys = {
   Alt: { code: 'AltLeft', keyCode: 18, bit: 1 },
   Control: { code: 'ControlLeft', keyCode: 17, bit: 2 },
@@ -217,21 +224,6 @@ function cdpPlacedKey(page) {
       await send('keyUp', { key: name, ...modifierKeys[name] }, held);
     }
   };
-}
-
-function dispatchPlacedKey({ key, code, keyCode }, modifiers) {
-  const target = document.activeElement ?? document.body;
-  const init = {
-    key, code, bubbles: true, cancelable: true, composed: true,
-    ctrlKey: modifiers.includes('Control'), shiftKey: modifiers.includes('Shift'),
-    altKey: modifiers.includes('Alt'), metaKey: modifiers.includes('Meta'),
-  };
-  for (const type of ['keydown', 'keyup']) {
-    const event = new KeyboardEvent(type, init);
-    Object.defineProperty(event, 'keyCode', { value: keyCode });
-    Object.defineProperty(event, 'which', { value: keyCode });
-    target.dispatchEvent(event);
-  }
 }
 
 async function waitUntil(what, test, patience = 15000) {
@@ -275,10 +267,36 @@ function stop(child) {
   });
 }
 
-/** Xvfb on the first free display; it writes the display's number once it takes connections. */
-function startXvfb() {
+/**
+ * Xvfb on the first free display, with the keyboard layout given (setxkbmap's name) or its own (US);
+ * it writes the display's number once it takes connections.
+ */
+async function startXvfb(layout) {
+  // An X server resets its keyboard when its last client leaves, as setxkbmap does: not this one.
+  const xvfb = await startDisplay(layout ? ['-noreset'] : []);
+  if (!layout) return xvfb;
+  try {
+    await run(binaries.setxkbmap(), ['-display', xvfb.display, layout]);
+  } catch (error) {
+    await stop(xvfb.process);
+    throw error;
+  }
+  return xvfb;
+}
+
+/** A command run to its end, as a promise that fails with its standard error if the command does. */
+function run(command, args) {
+  return new Promise((resolve, reject) => {
+    execFile(command, args, (error, stdout, stderr) => {
+      if (error) reject(new Error(`${command} ${args.join(' ')}: ${stderr || error.message}`));
+      else resolve(stdout);
+    });
+  });
+}
+
+function startDisplay(options) {
   const xvfb = start(binaries.xvfb(),
-    ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+    ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', ...options],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let errors = '';
   xvfb.stderr.on('data', (data) => { errors += data; });
@@ -325,7 +343,7 @@ function watchErrors() {
 }
 
 async function launchWebKit(work, wishes) {
-  const xvfb = await startXvfb();
+  const xvfb = await startXvfb(wishes.layout);
   const port = await freePort();
   const env = { ...process.env, DISPLAY: xvfb.display };
   if (wishes.reducedMotion) {
@@ -359,7 +377,8 @@ async function launchWebKit(work, wishes) {
     const { sessionId, capabilities } = await call('POST', '/session', {
       capabilities: {
         alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: binaries.webkit(), args: ['--automation'] },
+          'webkitgtk:browserOptions': { binary: binaries.webkit(), args: ['--automation',
+            ...(wishes.javaScriptOff ? ['--enable-javascript=false'] : [])] },
         },
       },
     });
@@ -554,7 +573,6 @@ function webDriverPage(session, display) {
       return Buffer.from(saved);
     },
     pageErrors: () => evaluate(() => window.pageErrors ?? []),
-    pressPlaced: (key, modifiers = []) => evaluate(dispatchPlacedKey, key, modifiers),
     xdotool: (...args) => xdotool(display, args),
     on() {},
   };

@@ -17,9 +17,20 @@ const buildDir = process.argv[2];
 const factory = require(path.resolve(buildDir, 'palinum', 'palinum.js'));
 const golden = path.join(__dirname, '..', 'golden', 'palinum', 'generated.out');
 
-// Errors thrown while a run resumes after a read reach nobody but this handler; program.js has
-// told the host of them before.
-process.on('unhandledRejection', () => {});
+// Errors thrown while a run resumes after a read reach nobody but this handler (the page has one
+// of its own); program.js has told the host of them before. The runner's own handler, which would
+// fail the test on them, is put aside while such a run goes.
+const quietly = async (body) => {
+  const handlers = process.listeners('unhandledRejection');
+  process.removeAllListeners('unhandledRejection');
+  process.on('unhandledRejection', () => {});
+  try {
+    return await body();
+  } finally {
+    process.removeAllListeners('unhandledRejection');
+    for (const handler of handlers) process.on('unhandledRejection', handler);
+  }
+};
 
 /**
  * One run: reads(size, count) gives each read's promise, readsNow(size, count) each read's bytes
@@ -79,7 +90,7 @@ const cases = [
 test('a run that ends without its exit tells the host why, and nothing of it after', async (t) => {
   for (const [name, host, message] of cases) {
     await t.test(name, async () => {
-      const { calls, error } = await run(host);
+      const { calls, error } = await quietly(() => run(host));
       assert.equal(error?.message, message, `calls ${calls.join(', ')}`);
       assert.deepEqual(calls.slice(calls.indexOf('failed') + 1), [], `calls ${calls.join(', ')}`);
     });
@@ -178,6 +189,75 @@ test('a run pauses after a write when the host asks it to', async (t) => {
       assert.equal(calls.at(-1), 'exit 0');
       if (due) assert.equal(pauses, calls.filter((call) => call === 'write').length);
       else assert.equal(pauses, 0);
+    });
+  }
+});
+
+// A terminal's statements may reach the host together, but every byte of them before the program
+// reads (at once or waiting), pauses, reports its failure or ends: at each read the host has the
+// question, and the report comes after the last statement. Reads answered at once and reads that
+// wait take turns, and every other write asks for a pause, so that each way a read and a pause
+// meet is taken.
+test('the host has every byte written before each read, the report and the end', async (t) => {
+  const goldenDir = path.join(__dirname, '..', 'golden', 'palinum');
+  for (const name of ['generated', 'not_a_number_in_entry', 'typed_hex_and_signed']) {
+    await t.test(name, async () => {
+      const input = fs.readFileSync(path.join(goldenDir, `${name}.in`));
+      let at = 0;
+      const line = () => {
+        const end = input.indexOf(0x0a, at);
+        const part = input.subarray(at, end < 0 ? input.length : end + 1);
+        at += part.length;
+        return part;
+      };
+      const events = [];
+      const output = [];
+      const written = () => Buffer.concat(output).toString('latin1');
+      const asked = [];
+      let reads = 0;
+      let writes = 0;
+      const taken = () => {
+        asked.push(written());
+        events.push('read');
+        return line();
+      };
+      await new Promise((resolve) => {
+        startProgram(factory, 'palinum.js', {
+          stdoutKind: 'character_device',
+          read: () => Promise.resolve(taken()),
+          readNow: () => (reads++ % 2 === 0 ? taken() : null),
+          writeOutput: (bytes) => {
+            writes += 1;
+            events.push('write');
+            output.push(Buffer.from(bytes));
+          },
+          pauseDue: () => writes % 2 === 0,
+          pause: () => {
+            events.push('pause');
+            return new Promise(setImmediate);
+          },
+          writeError: () => events.push('report'),
+          exit: (code) => {
+            events.push(`exit ${code}`);
+            resolve();
+          },
+          failed: (error) => {
+            events.push(`failed ${error.message}`);
+            resolve();
+          },
+        });
+      });
+      assert.ok(Buffer.concat(output).equals(fs.readFileSync(path.join(goldenDir, `${name}.out`))),
+        `output ${written().length} bytes, not ${name}.out's`);
+      // Every read but the last wait for Enter comes after its question.
+      const late = asked.filter((text, index) => !text.endsWith(':') && index < asked.length - 1);
+      assert.deepEqual(late.map((text) => JSON.stringify(text.slice(-20))), []);
+      const report = events.indexOf('report');
+      const failing = fs.existsSync(path.join(goldenDir, `${name}.err`));
+      assert.equal(report >= 0, failing, events.join(', '));
+      if (failing) assert.equal(events.lastIndexOf('write') < report, true, events.join(', '));
+      assert.equal(events.at(-1), `exit ${failing ? 1 : 0}`);
+      assert.ok(events.includes('pause'), events.join(', '));
     });
   }
 });
