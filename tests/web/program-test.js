@@ -340,6 +340,29 @@ test('the module is given its file\'s name and the host\'s kind of standard outp
   assert.equal(given.consoleHost.stdoutKind, 'file');
 });
 
+test('a pause asked of the host with the statements the write holds', () => {
+  const cases = [
+    ['the host asks for it', (statements) => statements > 5, [true, false], 'none'],
+    ['the host has no pauses', undefined, [false, false], 'none'],
+    ['the host fails', () => { throw new Error('no clock'); }, [false, false], 'failed no clock'],
+  ];
+  for (const [what, pauseDue, answers, end] of cases) {
+    const calls = [];
+    const seen = [];
+    let given = null;
+    startProgram(({ consoleHost }) => {
+      given = [consoleHost.pauseDue(7), consoleHost.pauseDue(3)];
+    }, 'test.js', { ...recordingHost(calls),
+      pauseDue: pauseDue && ((statements) => {
+        seen.push(statements);
+        return pauseDue(statements);
+      }) });
+    assert.deepEqual(given, answers, what);
+    if (pauseDue && end === 'none') assert.deepEqual(seen, [7, 3], `${what}: the statements`);
+    assert.deepEqual(calls, end === 'none' ? [] : [end], `${what}: the host's calls`);
+  }
+});
+
 test('every byte written is kept, past a block of 64 KiB, each stream its own', () => {
   let host = null;
   const program = startProgram(({ consoleHost }) => { host = consoleHost; }, 'test.js',

@@ -244,3 +244,24 @@ test('an empty write after a question: the read still waits on the question', as
   assert.deepEqual(events, ['start', 'loaded', 'asks']);
   assert.equal(shown(), 'Q:');
 });
+
+// The module hands a terminal's statements gathered, and tells how many each write holds: the
+// program pauses for the page by statements, not by writes.
+test('a run pauses after so many statements, however they are gathered into writes', async () => {
+  let pauses = 0;
+  const program = async ({ consoleHost: host }) => {
+    for (let write = 0; write < 200; write += 1) {
+      host.writeOutput(Uint8Array.from(Buffer.from('1 2 3\r\n', 'latin1')));
+      if (host.pauseDue(64)) {
+        pauses += 1;
+        await host.pause();
+      }
+    }
+    host.exit(0);
+  };
+  const { run, settle } = runOf('statements', { load: async () => program });
+  run.start();
+  await settle();
+  assert.equal(run.state, 'exited');
+  assert.ok(pauses >= 2, `${pauses} pauses in 200 writes of 64 statements`);
+});

@@ -270,6 +270,10 @@ test('time slices: 20 ms, the clock looked at every 16 reads and every 64 writes
     (over ? [at + 1] : []));
   assert.deepEqual(looks(() => slices.overAfterRead()), [16, 32, 48, 64, 80, 96, 112, 128]);
   assert.deepEqual(looks(() => slices.overAfterWrite()), [64, 128]);
+  // Writes of many statements each, as the module hands them gathered: counted by statements.
+  assert.deepEqual(looks(() => slices.overAfterWrite(64)).slice(0, 3), [1, 2, 3]);
+  assert.deepEqual(looks(() => slices.overAfterWrite(32)).slice(0, 3), [2, 4, 6]);
+  assert.deepEqual(looks(() => slices.overAfterWrite(5)).slice(0, 2), [13, 26]);
   scheduler.time = 10;
   assert.deepEqual(looks(() => slices.overAfterRead()), [], 'reads within the slice');
 });
