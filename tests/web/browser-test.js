@@ -1394,22 +1394,51 @@ async function main() {
     return 2;
   }
   let failed = 0;
-  await withEngine(engine, async (browser, work) => {
-    shared = { browser, work };
-    console.log(`browser-test.js: ${await browser.version()}`);
-    for (const name of names) {
-      const [kind, program] = name.split('.');
-      const started = Date.now();
-      try {
-        await cases[kind](program);
-        console.log(`${engine} ${name}: passed (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-      } catch (error) {
-        console.error(`${engine} ${name}: FAILED: ${error.message}`);
-        failed += 1;
-      }
+  // A browser whose session is lost (its page process crashed or was taken for hung, as a loaded
+  // machine can make an engine do) takes every later case with it: the cases left go on in a new
+  // browser, and the case that lost it runs once more there, said so, and fails if it fails again.
+  const left = [...names];
+  const again = new Set();
+  while (left.length) {
+    let lost = false;
+    try {
+      await withEngine(engine, async (browser, work) => {
+        shared = { browser, work };
+        console.log(`browser-test.js: ${await browser.version()}`);
+        while (left.length && !lost) {
+          const name = left[0];
+          const [kind, program] = name.split('.');
+          const started = Date.now();
+          try {
+            await cases[kind](program);
+            console.log(`${engine} ${name}: passed (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+            left.shift();
+          } catch (error) {
+            lost = sessionLost(error);
+            if (lost && !again.has(name)) {
+              again.add(name);
+              console.error(`${engine} ${name}: the browser's session was lost (${error.message});` +
+                ' the case again in a new browser');
+            } else {
+              console.error(`${engine} ${name}: FAILED: ${error.message}`);
+              failed += 1;
+              left.shift();
+            }
+          }
+        }
+      });
+    } catch (error) {
+      if (!lost) throw error;
+      console.error(`browser-test.js: closing the lost browser: ${error.message}`);
     }
-  });
+  }
   return failed ? 1 : 0;
+}
+
+/** Whether an error says that the browser's session (or its page's process) is gone. */
+function sessionLost(error) {
+  return /invalid session id|session deleted|Target closed|Session closed|Connection closed/i
+    .test(String(error && error.message));
 }
 
 main().then((code) => { process.exitCode = code; }, (error) => {
