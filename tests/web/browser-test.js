@@ -438,13 +438,7 @@ async function russianKeyboard(page) {
       for (const modifier of [...modifiers].reverse()) await page.keyboard.up(modifier);
     };
   }
-  const [x, y] = await page.evaluate(() => {
-    const box = document.querySelector('h1').getBoundingClientRect();
-    return [window.screenX + (window.outerWidth - window.innerWidth) / 2 + box.left + 10,
-      window.screenY + window.outerHeight - window.innerHeight + box.top + box.height / 2];
-  });
-  await page.xdotool('mousemove', '--sync', String(Math.round(x)), String(Math.round(y)),
-    'click', '1');
+  await page.clickHeading();
   await waitFor('the page should have the X server\'s focus', async () => {
     const focused = await page.evaluate(() => document.hasFocus());
     return { ok: focused, shown: `focused: ${focused}` };

@@ -158,7 +158,7 @@ async function launch(engine, work, wishes) {
       page.on('pageerror', (error) => errors.push(error.message));
       page.pageErrors = async () => errors;
       if (engine === 'chromium') page.pressPlaced = cdpPlacedKey(page);
-      if (xvfb) page.xdotool = (...args) => xdotool(xvfb.display, args);
+      if (xvfb) onXServer(page, xvfb.display);
       page.download = async (selector, name) => {
         await page.click(selector);
         const file = path.join(downloads, name);
@@ -175,6 +175,23 @@ async function launch(engine, work, wishes) {
       await browser.close();
       if (xvfb) await stop(xvfb.process);
     },
+  };
+}
+
+/**
+ * A page in a window of the X display: page.xdotool(...args) runs xdotool there, and
+ * page.clickHeading() gives the page the X server's focus by a click on its heading.
+ */
+function onXServer(page, display) {
+  page.xdotool = (...args) => xdotool(display, args);
+  page.clickHeading = async () => {
+    const [x, y] = await page.evaluate(() => {
+      const box = document.querySelector('h1').getBoundingClientRect();
+      return [window.screenX + (window.outerWidth - window.innerWidth) / 2 + box.left + 10,
+        window.screenY + window.outerHeight - window.innerHeight + box.top + box.height / 2];
+    });
+    await page.xdotool('mousemove', '--sync', String(Math.round(x)), String(Math.round(y)),
+      'click', '1');
   };
 }
 
@@ -573,9 +590,9 @@ function webDriverPage(session, display) {
       return Buffer.from(saved);
     },
     pageErrors: () => evaluate(() => window.pageErrors ?? []),
-    xdotool: (...args) => xdotool(display, args),
     on() {},
   };
+  onXServer(page, display);
   return page;
 }
 

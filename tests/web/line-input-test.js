@@ -80,7 +80,8 @@ class Screen {
 /**
  * Runs steps against a line input: {read} (the program reads, and takes a line if one is typed
  * ahead), {shows} (what the screen must show at that point), {output}, {keys}, {paste}, {replay},
- * {width} (the terminal made that wide, and the line drawn again as the page draws it); then the
+ * {stop} (the run ends), {width} (the terminal made that wide, and the line drawn again as the
+ * page draws it); then the
  * program reads to the end of what was typed. Gives the bytes the program reads (every read asks
  * for 128), the echo, the screen, and where it differed from a {shows}.
  */
@@ -119,6 +120,7 @@ async function run(steps, startWidth = 80) {
     if (step.keys !== undefined) input.keys(step.keys);
     if (step.paste !== undefined) input.paste(step.paste);
     if (step.replay !== undefined) input.replay(step.replay);
+    if (step.stop) input.stop();
     if (step.width !== undefined) {
       width = step.width;
       const [before, after] = input.resize(width);
@@ -271,6 +273,9 @@ const aheadTable = [
   ['A paste after a link\'s input comes after all of it',
     [{ replay: '1\n' }, { paste: '2\n' }, { output: 'a:' }, { read: true }, { output: 'b:' },
       { read: true }], '1\r\n2\r\n', 'a:1\nb:2'],
+  ['A run that ends while a line is typed takes nothing more; the line stays, once, at a new width',
+    [{ output: 'a:' }, { read: true }, { keys: '12' }, { stop: true }, { keys: '3\r' },
+      { paste: '4\n' }, { width: 40 }], '', 'a:12'],
   ['A pasted last line with no line end waits after the next question for Enter',
     [{ paste: '8\n9' }, { output: 'a:' }, { read: true }, { output: 'b:' }, { read: true },
       { shows: 'a:8\nb:9' }, { keys: '\r' }], '8\r\n9\r\n', 'a:8\nb:9'],
@@ -295,6 +300,8 @@ async function main() {
   for (const row of aheadTable) await check('typed ahead', 80, 'ahead')(row);
   failures += await replays();
   failures += await longLine();
+  failures += await atOnce();
+  failures += await slices();
   failures += queue();
   if (failures) {
     process.exitCode = 1;
@@ -315,6 +322,8 @@ async function replays() {
   input.replay('1\n-5\n\t7\n');
   // The link gives the whole input before the program reads and as it reads, and keys typed
   // ahead after it are not in it until a read takes them.
+  // Its length, for the link's limit, as it is read too.
+  const lengths = [input.typedLength()];
   const links = [input.typed()];
   input.keys('9');
   for (const question of ['Выбор:', 'a:', 'b:']) {
@@ -322,10 +331,12 @@ async function replays() {
     const line = await input.read(128);
     lines.push(Buffer.from(line).toString('latin1'));
     links.push(input.typed());
+    lengths.push(input.typedLength());
   }
   let failures = 0;
-  if (links.some((link) => link !== '1\n-5\n\t7\n')) {
-    console.error(`replay: the link's input as it is read ${JSON.stringify(links)}`);
+  if (links.some((link) => link !== '1\n-5\n\t7\n') || lengths.some((length) => length !== 8)) {
+    console.error(`replay: the link's input as it is read ${JSON.stringify(links)}, its length ` +
+      `${JSON.stringify(lengths)}`);
     failures += 1;
   }
   const expected = 'Выбор:1\na:-5\nb:      7';
@@ -412,6 +423,119 @@ async function longLine() {
     return 1;
   }
   return 0;
+}
+
+/**
+ * Reads answered at once (readNow()), as the program asks first: a line typed ahead is answered,
+ * in parts of the size asked; with none, or while a read waits, none (null), and the program's
+ * read() waits; once the run has stopped, none, what was handed before it too.
+ */
+async function atOnce() {
+  const input = new LineInput({ echo: () => {}, scheduler });
+  const answers = [];
+  const take = (size) => {
+    const part = input.readNow(size);
+    answers.push(part && Buffer.from(part).toString('latin1'));
+  };
+  input.paste('12345\n6\n');
+  take(3);
+  take(128);
+  take(128);
+  take(128);
+  const waiting = input.read(128);
+  input.keys('7');
+  take(128);
+  input.keys('\r');
+  answers.push(Buffer.from(await waiting).toString('latin1'));
+  input.paste('89\n');
+  take(1);
+  input.stop();
+  take(128);
+  const expected = ['123', '45\r\n', '6\r\n', null, null, '7\r\n', '8', null];
+  if (JSON.stringify(answers) !== JSON.stringify(expected)) {
+    console.error(`reads answered at once: ${JSON.stringify(answers)}, expected ${JSON.stringify(expected)}`);
+    return 1;
+  }
+  return 0;
+}
+
+/**
+ * The program's time between two of the page's tasks, on a clock that moves `step` ms each time
+ * it is looked at: tasks counted.
+ */
+function slicedInput(step, echo = () => {}) {
+  const clock = { time: 0, tasks: 0 };
+  const input = new LineInput({
+    echo,
+    scheduler: {
+      now: () => (clock.time += step),
+      later: (task) => setTimeout(() => {
+        clock.tasks += 1;
+        task();
+      }),
+    },
+  });
+  return { input, clock };
+}
+
+/**
+ * How the program's work is cut into tasks of about 20 ms, so that the page draws and answers
+ * between them, and no finer: a pasted line of 200,000 characters is taken over several tasks,
+ * each as much as its time allows; a read that waited is answered at once, and begins a slice, and
+ * so is one with a line typed ahead within its slice;
+ * reads of pasted lines, answered at once as the program asks (readNow(), then read() when it has
+ * none), pause for a task once a slice is over, and only then; and so do the program's writes
+ * (pauseDue()).
+ */
+async function slices() {
+  let failures = 0;
+  // The line is taken 65,536 characters at a time, the clock looked at before each but the
+  // first: at 25 ms a look, each part is a task's; at 1 ms, all of it is one task's.
+  for (const [step, count] of [[25, 4], [1, 1]]) {
+    const parts = [];
+    const long = slicedInput(step, (text) => parts.push(text.length));
+    long.input.paste(`${'7'.repeat(200000)}\n`);
+    let got = 0;
+    while (got < 200002) got += (await long.input.read(4096)).length;
+    if (parts.length !== count) {
+      console.error(`a long pasted line taken in ${parts.length} parts, not ${count}, at ${step} ` +
+        `ms a look: ${JSON.stringify(parts)}`);
+      failures += 1;
+    }
+  }
+
+  // The first read waits, long, for the paste: its answer comes at once, and begins a slice.
+  const reads = slicedInput(2);
+  const first = reads.input.read(128);
+  reads.clock.time += 60000;
+  reads.input.paste('5\n'.repeat(600));
+  await first;
+  // And so is a read() of a line typed ahead, within its slice.
+  await reads.input.read(128);
+  if (reads.clock.tasks !== 0) {
+    console.error(`reads that waited or had a line are answered after ${reads.clock.tasks} tasks`);
+    failures += 1;
+  }
+  const pausesAfter = [];
+  for (let line = 2; line < 600; line += 1) {
+    const tasks = reads.clock.tasks;
+    if (!reads.input.readNow(128)) await reads.input.read(128);
+    if (reads.clock.tasks > tasks) pausesAfter.push(line);
+  }
+  // A look every 16 reads, 2 ms each: a pause every 160 reads or so.
+  const gaps = pausesAfter.map((line, index) => line - (pausesAfter[index - 1] ?? 0));
+  if (pausesAfter.length < 2 || gaps.some((gap) => gap < 100 || gap > 200)) {
+    console.error(`600 pasted lines read: pauses after the reads ${JSON.stringify(pausesAfter)}`);
+    failures += 1;
+  }
+
+  const writes = slicedInput(25);
+  const due = Array.from({ length: 100 }, () => writes.input.pauseDue());
+  if (due[0] !== false || !due.includes(true)) {
+    console.error(`writes over a slice: pauses due ${JSON.stringify(due)}`);
+    failures += 1;
+  }
+  return failures;
 }
 
 /**

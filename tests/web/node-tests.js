@@ -108,8 +108,11 @@ function reachedIn(dir) {
 
 const reachedFile = path.join(work, 'reached.json');
 const mutant = process.env.__STRYKER_ACTIVE_MUTANT__;
-const mutated = mutant === undefined &&
-  fs.readFileSync(path.join(here, 'web', 'page.js'), 'utf8').includes('stryMutAct_9fa48(');
+// The copy holds mutants when any of its web/*.js does: a run of some files only (--mutate) may
+// leave page.js as it is.
+const mutated = mutant === undefined && fs.readdirSync(path.join(here, 'web'))
+  .some((name) => name.endsWith('.js') &&
+    fs.readFileSync(path.join(here, 'web', name), 'utf8').includes('stryMutAct_9fa48('));
 let changed;
 if (mutant !== undefined) {
   const mark = `stryMutAct_9fa48("${mutant}")`;

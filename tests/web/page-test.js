@@ -69,19 +69,40 @@ class Element {
 
   /** Dispatches an event to the listeners of its type; the event, with what they did to it. */
   dispatch(type, fields = {}) {
-    const event = {
-      type,
-      defaultPrevented: false,
-      stopped: false,
-      preventDefault() { this.defaultPrevented = true; },
-      stopImmediatePropagation() { this.stopped = true; },
-      ...fields,
-    };
-    for (const { type: listenerType, listener } of this.listeners) {
-      if (listenerType === type && !event.stopped) listener(event);
-    }
-    return event;
+    return dispatchAlong([this], type, fields);
   }
+}
+
+/**
+ * Dispatches an event as the DOM does, along `path` (the outermost element first, the target
+ * last): the capturing listeners of the elements above the target, then the target's own, then
+ * the others of the elements above it, the innermost first. stopPropagation() ends it after the
+ * element it is at; stopImmediatePropagation() at once.
+ */
+function dispatchAlong(path, type, fields = {}) {
+  const event = {
+    type,
+    defaultPrevented: false,
+    stopped: false,
+    propagationStopped: false,
+    preventDefault() { this.defaultPrevented = true; },
+    stopPropagation() { this.propagationStopped = true; },
+    stopImmediatePropagation() { this.stopped = true; },
+    ...fields,
+  };
+  const target = path[path.length - 1];
+  const above = path.slice(0, -1);
+  const phases = [...above.map((element) => [element, true]), [target, null],
+    ...above.reverse().map((element) => [element, false])];
+  for (const [element, capture] of phases) {
+    for (const { type: listenerType, listener, capture: captures } of element.listeners) {
+      if (listenerType === type && !event.stopped && (capture === null || !!captures === capture)) {
+        listener(event);
+      }
+    }
+    if (event.stopped || event.propagationStopped) break;
+  }
+  return event;
 }
 
 /**
@@ -111,16 +132,46 @@ function terminalClass(page) {
           get offsetWidth() { return page.cell * terminal.cols + page.scrollbar; },
           get clientWidth() { return page.cell * terminal.cols; },
         },
-        '.live-region': new Element('live-region'),
+        '.live-region': liveRegionElement(),
         '.xterm-accessibility': new Element('accessibility'),
       };
+      // Screen reader mode's view and live region are there only while the mode is on.
+      const parts = this.element.children;
+      this.element.querySelector = (selector) =>
+        (['.live-region', '.xterm-accessibility'].includes(selector) &&
+          !terminal.options.screenReaderMode ? null : parts[selector] ?? null);
       this.textarea = new Element('textarea');
+      // xterm.js's own paste handler, on its text area and its element: the text as keys, each
+      // line end a CR; it stops the event's propagation.
+      const paste = (event) => {
+        event.stopPropagation();
+        if (event.clipboardData) {
+          this.input(event.clipboardData.getData('text/plain').replace(/\r?\n/g, '\r'), true);
+        }
+      };
+      this.textarea.addEventListener('paste', paste);
+      this.element.addEventListener('paste', paste);
     }
 
     attachCustomKeyEventHandler(handler) { this.keyHandler = handler; }
     hasSelection() { return this.selected; }
     focus() { this.focused += 1; }
   };
+}
+
+/** xterm.js's live region: its text, and how many times it was set. */
+function liveRegionElement() {
+  const region = new Element('live-region');
+  let text = '';
+  region.writes = 0;
+  Object.defineProperty(region, 'textContent', {
+    get() { return text; },
+    set(value) {
+      text = value;
+      region.writes += 1;
+    },
+  });
+  return region;
 }
 
 /** The programs of the test: each a script of reads and writes (see program()). */
@@ -172,7 +223,8 @@ const asking = (lines = 2, code = 0) => async (io, page) => {
 async function openPage({ search = '', state = null, width = 800, cell = 9, programs = {},
   hidden = false, userAgent = 'Mozilla/5.0 (X11; Linux x86_64) Chrome/120.0.0.0 Safari/537.36',
   reducedMotion = false } = {}) {
-  const page = { cell, scrollbar: 15, downloads: [], addresses: [], observers: [], resizers: [] };
+  const page = { cell, scrollbar: 15, downloads: [], addresses: [], observers: [], resizers: [],
+    revoked: [], encoded: [] };
   const ids = ['program', 'status', 'link', 'link-note', 'save-input', 'save-stdout',
     'save-stderr', 'choose'];
   const elements = Object.fromEntries(ids.map((id) => [id, new Element(id)]));
@@ -204,12 +256,17 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
         page.downloads.push({ blob });
         return `blob:${page.downloads.length}`;
       },
-      revokeObjectURL: () => {},
+      revokeObjectURL: (url) => page.revoked.push(url),
     }),
     Blob,
     TextDecoder,
     WebAssembly,
     URLSearchParams,
+    // The lengths of the texts encoded for an address.
+    encodeURIComponent: (text) => {
+      page.encoded.push(text.length);
+      return encodeURIComponent(text);
+    },
     document: {
       getElementById: (id) => elements[id] ?? null,
       createElement: (tag) => {
@@ -248,9 +305,15 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
       observe() { setTimeout(() => this.constructor.told(page), 0); }
       static told(told) { for (const callback of told.resizers) callback([]); }
     },
+    // As the browser's, it refuses options that ask for no kind of change.
     MutationObserver: class {
       constructor(callback) { this.callback = callback; }
-      observe(target) { page.observers.push({ target, callback: this.callback }); }
+      observe(target, options = {}) {
+        if (!options.childList && !options.attributes && !options.characterData) {
+          throw new TypeError("The options must ask for 'childList', 'attributes' or 'characterData'");
+        }
+        page.observers.push({ target, options, callback: this.callback });
+      }
     },
     location: { search, pathname: '/index.html' },
     history: {
@@ -258,7 +321,9 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
       replaceState(newState, title, address) {
         this.state = newState;
         context.location.search = address.startsWith('?') ? address : '';
-        page.addresses.push({ state: newState, address });
+        // With how the run stood then, and how far behind the screen was.
+        page.addresses.push({ state: newState, address, run: context.pageParts?.run.state,
+          behind: context.pageParts?.terminalScreen.behind });
       },
     },
     listeners: {},
@@ -289,6 +354,10 @@ async function openPage({ search = '', state = null, width = 800, cell = 9, prog
     return { handed, prevented: event.defaultPrevented };
   };
   page.type = (text) => page.terminal.input(text, true);
+  // A paste in the terminal: its event at xterm.js's text area, in the terminal's box.
+  page.paste = (text) => dispatchAlong([elements.terminal, page.terminal.element,
+    page.terminal.textarea], 'paste', { clipboardData: { getData: (type) => (type === 'text/plain' ?
+    text : '') } });
   page.resize = (newWidth) => {
     elements.terminal.clientWidth = newWidth;
     for (const callback of page.resizers) callback([]);
@@ -420,7 +489,8 @@ pageTest('an input too long for a link goes into the history entry, the address 
     const long = '7'.repeat(70000);
     page.context.pageParts.run.paste(long);
     const { link } = page.elements;
-    await page.until(() => link.hidden && page.addresses.at(-1)?.state);
+    // The state may be written while the paste is taken, with a part of it: the last is all of it.
+    await page.until(() => link.hidden && page.addresses.at(-1)?.state?.input === long);
     await page.settle();
     assert.equal(link.hidden, true);
     assert.equal(link.href, undefined);
@@ -430,6 +500,8 @@ pageTest('an input too long for a link goes into the history entry, the address 
     assert.equal(last.address, '?program=ascsort');
     assert.deepEqual(Object.keys(last.state), ['input']);
     assert.equal(last.state.input, long);
+    // An input too long for a link is never encoded for one.
+    assert.ok(page.encoded.every((length) => length <= 65536), `${Math.max(...page.encoded)}`);
     // Its input saved, as the program would read it: CP 866.
     page.elements['save-input'].dispatch('click');
     const saved = page.downloads.at(-1);
@@ -493,9 +565,10 @@ pageTest('a run replaced by a new one writes nothing more', async () => {
   const page = await openPage({
     search: '?program=palinum',
     programs: {
-      palinum: async (io) => {
+      // It writes again once the test lets it, after it has been replaced.
+      palinum: async (io, shown) => {
         io.write('A');
-        await new Promise((resolve) => { setTimeout(resolve, 300); });
+        await new Promise((resolve) => { shown.goOn = resolve; });
         io.write('B');
         await io.readLine();
         io.exit(0);
@@ -503,9 +576,11 @@ pageTest('a run replaced by a new one writes nothing more', async () => {
     },
   });
   await page.until(() => screenOf(page.terminal).join('') === 'A');
+  const goOn = page.goOn;
   page.elements.program.value = 'oddfirst';
   page.elements.choose.dispatch('submit');
-  await page.wait(400);
+  goOn();
+  await page.wait(100);
   await page.settle();
   assert.deepEqual(screenOf(page.terminal), ['Введите число:']);
 });
@@ -683,6 +758,26 @@ pageTest('the terminal is as wide as its box allows, 10 to 80 columns', async (t
       assert.equal(page.terminal.cols, columns);
     });
   }
+  await t.test('a terminal not laid out yet (its cells 0 px wide) keeps its width', async () => {
+    page.resize(360);
+    await page.settle();
+    page.cell = 0;
+    page.resize(800);
+    await page.settle();
+    page.cell = 9;
+    assert.equal(page.terminal.cols, 36);
+  });
+  await t.test('a box of the same width leaves the screen as it is, a line taller than it too',
+    async () => {
+      const tall = await openPage({ search: '?program=palinum' });
+      await tall.settle();
+      tall.type('5'.repeat(30 * 80));
+      await tall.settle();
+      const shown = screenOf(tall.terminal);
+      tall.resize(800);
+      await tall.settle();
+      assert.deepEqual(screenOf(tall.terminal), shown);
+    });
   await t.test('the prompt drawn again at the new width', async () => {
     page.resize(800);
     await page.settle();
@@ -752,19 +847,22 @@ pageTest('the live region keeps the last 20 rows of what it tells, after a flood
   const page = await openPage({ search: '?program=palinum' });
   await page.settle();
   const region = () => page.terminal.element.children['.live-region'];
+  // xterm.js sets the region's textContent: a change of its children. What it keeps then, and
+  // whether the page set it again (in a browser, every such set is one more change to observe).
   const tell = (text) => {
     const target = region();
     target.textContent = text;
+    const writes = target.writes;
     for (const observer of page.observers) {
-      if (observer.target === target) observer.callback([]);
+      if (observer.target === target && observer.options.childList) observer.callback([]);
     }
-    return target.textContent;
+    return { kept: target.textContent, trimmed: target.writes > writes };
   };
   const long = Array.from({ length: 3000 }, (_, at) => String.fromCharCode(0x41 + (at % 26))).join('');
   const cases = [['short', 'abc', 'abc'], ['the limit', long.slice(0, 1600), long.slice(0, 1600)],
     ['longer', long, long.slice(-1600)], ['one over', long.slice(0, 1601), long.slice(1, 1601)]];
   for (const [name, text, kept] of cases) {
-    await t.test(name, () => assert.equal(tell(text), kept));
+    await t.test(name, () => assert.deepEqual(tell(text), { kept, trimmed: kept !== text }));
   }
   await t.test('screen reader mode off in a flood, and on again with the region held', () => {
     const screen = page.context.pageParts.terminalScreen;
@@ -774,11 +872,11 @@ pageTest('the live region keeps the last 20 rows of what it tells, after a flood
     assert.equal(page.terminal.options.screenReaderMode, false);
     assert.equal(page.terminal.focused, focused + 1);
     page.active = null;
-    page.terminal.element.children['.live-region'] = new Element('live-region');
+    page.terminal.element.children['.live-region'] = liveRegionElement();
     screen.onFlood(false);
     assert.equal(page.terminal.options.screenReaderMode, true);
     assert.equal(page.terminal.focused, focused + 1);
-    assert.equal(tell(long), long.slice(-1600));
+    assert.deepEqual(tell(long), { kept: long.slice(-1600), trimmed: true });
   });
 });
 
@@ -786,8 +884,8 @@ pageTest('a paste is typed as it is; text without a key is typed in screen reade
   const page = await openPage({ search: '?program=palinum', programs: { palinum: asking(3) } });
   await page.settle();
   await t.test('a paste', async () => {
-    const event = page.elements.terminal.dispatch('paste',
-      { clipboardData: { getData: (type) => (type === 'text/plain' ? '5\r\n\x1b[D6\n' : '') } });
+    // Not xterm.js's paste, which would type the text as keys (ESC [ D a Left).
+    const event = page.paste('5\r\n\x1b[D6\n');
     assert.equal(event.defaultPrevented, true);
     assert.equal(event.stopped, true);
     await page.settle(() => page.reads.length === 2);
@@ -826,12 +924,80 @@ pageTest('a paste is typed as it is; text without a key is typed in screen reade
 pageTest('a pasted line of TABs, each to the next stop, over rows', async () => {
   const page = await openPage({ search: '?program=palinum', programs: { palinum: asking(1) } });
   await page.settle();
-  page.elements.terminal.dispatch('paste',
-    { clipboardData: { getData: () => `${'\t'.repeat(40)}x\n` } });
+  page.paste(`${'\t'.repeat(40)}x\n`);
   await page.settle(() => page.reads.length === 1);
   const blanks = ' '.repeat(80);
   assert.deepEqual(screenOf(page.terminal), [`Введите число:${' '.repeat(66)}`, blanks, blanks,
     blanks, '        x', 'Прочитано: x', 'Нажмите Enter']);
+});
+
+/** A program that asks once, then works for `ms` without a read, then waits for Enter. */
+const working = (ms) => async (io, page) => {
+  io.write('Введите число:');
+  page.reads.push(await io.readLine());
+  await new Promise((resolve) => { setTimeout(resolve, ms); });
+  page.worked = true;
+  io.write('Нажмите Enter');
+  await io.readLine();
+  io.exit(0);
+};
+
+pageTest('the address bar follows a run as it works; a long input\'s state waits until it waits',
+  { concurrency: true }, async (t) => {
+    const long = `${'7'.repeat(70000)}\n`;
+    // [the input, given as a paste or the history entry's; the address it gives; whether the
+    // address bar waits for the run to wait]
+    const cases = [['a short input', '5\n', '?program=palinum&input=5%0A', false],
+      ['an input too long for a link', long, '?program=palinum', true]];
+    await Promise.all(cases.map(([name, input, address, waits]) => t.test(name, async () => {
+      const page = await openPage({ search: '?program=palinum', state: waits ? { input } : null,
+        programs: { palinum: working(1000) } });
+      if (!waits) {
+        await page.settle();
+        page.paste(input);
+      }
+      await page.until(() => page.worked && page.run().state === 'waiting-enter' &&
+        page.addresses.some((change) => change.address === address));
+      await page.settle();
+      const changes = page.addresses.filter((change) => change.address === address);
+      const { state } = changes.at(-1);
+      assert.deepEqual(state && { ...state }, waits ? { input } : null);
+      if (waits) {
+        // A state of tens of kilobytes costs the browser tens of milliseconds: it is written only
+        // while the run waits and the screen has caught up.
+        for (const change of page.addresses) {
+          assert.deepEqual([change.run, change.behind], ['waiting-enter', 0]);
+        }
+      } else {
+        assert.ok(changes.some((change) => change.run === 'running'), 'not while the run works');
+      }
+    })));
+  });
+
+pageTest('a hidden page writes no long input\'s state until its screen has caught up', async () => {
+  const long = '7'.repeat(70000);
+  const page = await openPage({ search: '?program=palinum', state: { input: long }, hidden: true });
+  await page.until(() => page.run().state === 'waiting' && page.run().typedLength() === 70000);
+  await page.wait(600);
+  assert.deepEqual(page.addresses, []);
+  page.document.hidden = false;
+  for (const { type, listener } of page.document.listeners) {
+    if (type === 'visibilitychange') listener({});
+  }
+  await page.until(() => page.addresses.length > 0);
+  assert.deepEqual(page.addresses.map(({ state, address, behind }) => [{ ...state }, address, behind]),
+    [[{ input: long }, '?program=palinum', 0]]);
+});
+
+pageTest("the terminal's looks and words are the page's with no run too", async () => {
+  const page = await openPage({ search: '?program=nope' });
+  await page.wait(20);
+  assert.equal(page.terminal.options.cursorStyle, 'underline');
+  assert.match(page.terminal.options.fontFamily, /, monospace$/);
+  // What assistive technology says of the terminal's input, and of output too long to read out.
+  const { promptLabel, tooMuchOutput } = page.context.Terminal.strings;
+  assert.match(promptLabel, /^Ввод/);
+  assert.match(tooMuchOutput, /^Вывода слишком много/);
 });
 
 pageTest('a hidden page gives the terminal nothing until it shows again', async () => {
@@ -875,6 +1041,10 @@ pageTest('the downloads are the run\'s bytes, every one, named for the program',
   assert.equal((await stderr.blob.arrayBuffer()).byteLength, 0);
   assert.equal(page.terminal.focused, focused + 2);
   assert.equal(page.elements['save-stdout'].hidden, false);
+  // The downloads' addresses are given back, but not before the browser has begun to save them.
+  assert.deepEqual(page.revoked, []);
+  await page.until(() => page.revoked.length === 2);
+  assert.deepEqual(page.revoked.sort(), ['blob:1', 'blob:2']);
 });
 
 pageTest('a middle click in WebKit pastes what the browser inserts, once; other pastes are the event\'s',
@@ -904,6 +1074,11 @@ pageTest('a middle click in WebKit pastes what the browser inserts, once; other 
         [{ paste: true }, false],
         [{ insert: { inputType: 'insertFromPaste', data: null, dataTransfer: clipboard } }, true],
       ], 'c'],
+      ['WebKit, an insertion with no text', webkit, [
+        [{ button: 1 }, false],
+        [{ paste: true }, false],
+        [{ insert: { inputType: 'insertFromPaste', data: null } }, true],
+      ], ''],
       ['WebKit, a middle click then a left one', webkit, [
         [{ button: 1 }, false],
         [{ button: 0 }, false],
@@ -922,7 +1097,7 @@ pageTest('a middle click in WebKit pastes what the browser inserts, once; other 
       for (const [step, prevented] of steps) {
         let event;
         if (step.button !== undefined) event = box.dispatch('mousedown', { button: step.button });
-        else if (step.paste) event = box.dispatch('paste', { clipboardData: clipboard });
+        else if (step.paste) event = page.paste('c');
         else event = page.terminal.textarea.dispatch('beforeinput', step.insert);
         assert.equal(event.defaultPrevented, prevented, JSON.stringify(step));
       }

@@ -76,14 +76,7 @@ async function row(browser, [keys, selected, copied, lines]) {
     if (tries > 200) throw new Error('the page did not show palinum\'s menu');
     await sleep(50);
   }
-  // The X server's focus, by a click on the page's heading.
-  const [x, y] = await page.evaluate(() => {
-    const box = document.querySelector('h1').getBoundingClientRect();
-    return [window.screenX + (window.outerWidth - window.innerWidth) / 2 + box.left + 10,
-      window.screenY + window.outerHeight - window.innerHeight + box.top + box.height / 2];
-  });
-  await page.xdotool('mousemove', '--sync', String(Math.round(x)), String(Math.round(y)),
-    'click', '1');
+  await page.clickHeading();
   await sleep(300);
   const before = await page.evaluate((select) => {
     window.copied = [];
