@@ -276,3 +276,113 @@ test('parts joined give every byte in order', () => {
     assert.deepEqual(joinBytes(parts), bytes(from - 1, 1), JSON.stringify(lengths));
   }
 });
+
+/** A host that records its calls; `failed` gives the error's message. */
+function recordingHost(calls) {
+  return {
+    stdoutKind: 'character_device',
+    read: () => new Promise(() => {}),
+    writeOutput: (bytes) => calls.push(`write ${Buffer.from(bytes).toString('latin1')}`),
+    writeError: (bytes) => calls.push(`report ${Buffer.from(bytes).toString('latin1')}`),
+    exit: (code) => calls.push(`exit ${code}`),
+    failed: (error) => calls.push(`failed ${error instanceof Error ? error.message : 'not an Error'}`),
+  };
+}
+
+// Modules of the test's own, each ending (or not) as a module can: the calls the host gets.
+test('every way a module ends reaches the host once, as what happened', async (t) => {
+  const text = (value) => Buffer.from(value, 'latin1');
+  const exitStatus = Object.assign(new Error('exit'), { name: 'ExitStatus' });
+  const cases = [
+    ['an exception as the module is made', () => { throw new Error('no memory'); },
+      ['failed no memory']],
+    ['a module that cannot be made', () => Promise.reject(new Error('no code')),
+      ['failed no code']],
+    ['something not an Error thrown', () => { throw 'a string'; }, ['failed a string']],
+    ['an exception out of main', ({ quit }) => quit(1, new Error('out of main')),
+      ['failed out of main']],
+    ['main\'s return when a read first waits', ({ consoleHost, quit }) => {
+      quit(0, exitStatus);
+      consoleHost.writeOutput(text('on'));
+    }, ['write on']],
+    ['an abort', ({ onAbort }) => onAbort('no stack'), ['failed aborted: no stack']],
+    ['an abort, then an exception', ({ onAbort, quit }) => {
+      onAbort('first');
+      quit(1, new Error('second'));
+    }, ['failed aborted: first']],
+    ['an exit, then an abort', ({ consoleHost, onAbort }) => {
+      consoleHost.writeError(text('report'));
+      consoleHost.exit(1);
+      onAbort('late');
+      consoleHost.writeOutput(text('late'));
+    }, ['report report', 'exit 1']],
+    ['a read of a module ended', ({ consoleHost, onAbort }) => {
+      onAbort('gone');
+      consoleHost.writeOutput(text('late'));
+      return consoleHost.read(4).then(() => consoleHost.writeOutput(text('read')));
+    }, ['failed aborted: gone']],
+  ];
+  for (const [what, module, expected] of cases) {
+    await t.test(what, async () => {
+      const calls = [];
+      startProgram(module, 'test.js', recordingHost(calls));
+      await new Promise(setImmediate);
+      assert.deepEqual(calls, expected);
+    });
+  }
+});
+
+test('the module is given its file\'s name and the host\'s kind of standard output', () => {
+  let given = null;
+  startProgram((module) => { given = module; }, 'oddfirst.js',
+    { ...recordingHost([]), stdoutKind: 'file' });
+  assert.equal(given.thisProgram, 'oddfirst.js');
+  assert.equal(given.consoleHost.stdoutKind, 'file');
+});
+
+test('a pause asked of the host with the statements the write holds', () => {
+  const cases = [
+    ['the host asks for it', (statements) => statements > 5, [true, false], 'none'],
+    ['the host has no pauses', undefined, [false, false], 'none'],
+    ['the host fails', () => { throw new Error('no clock'); }, [false, false], 'failed no clock'],
+  ];
+  for (const [what, pauseDue, answers, end] of cases) {
+    const calls = [];
+    const seen = [];
+    let given = null;
+    startProgram(({ consoleHost }) => {
+      given = [consoleHost.pauseDue(7), consoleHost.pauseDue(3)];
+    }, 'test.js', { ...recordingHost(calls),
+      pauseDue: pauseDue && ((statements) => {
+        seen.push(statements);
+        return pauseDue(statements);
+      }) });
+    assert.deepEqual(given, answers, what);
+    if (pauseDue && end === 'none') assert.deepEqual(seen, [7, 3], `${what}: the statements`);
+    assert.deepEqual(calls, end === 'none' ? [] : [end], `${what}: the host's calls`);
+  }
+});
+
+test('every byte written is kept, past a block of 64 KiB, each stream its own', () => {
+  let host = null;
+  const program = startProgram(({ consoleHost }) => { host = consoleHost; }, 'test.js',
+    recordingHost([]));
+  const bytes = (length, from) => Uint8Array.from({ length }, (_, at) => (from + at) % 251);
+  let written = 0;
+  for (const length of [1, 65535, 2, 70000, 3]) {
+    host.writeOutput(bytes(length, written));
+    written += length;
+  }
+  host.writeError(bytes(5, 7));
+  assert.deepEqual(program.stdout(), bytes(written, 0));
+  assert.deepEqual(program.stderr(), bytes(5, 7));
+});
+
+test('the page\'s programs: a script it holds, or a failure naming the program', async () => {
+  const { loadProgram } = require('../../web/program.js');
+  globalThis.testedProgram = () => {};
+  assert.equal(await loadProgram('tested'), globalThis.testedProgram);
+  await assert.rejects(loadProgram('missing'), { message: 'the page holds no script of missing' });
+  globalThis.notAFunctionProgram = {};
+  await assert.rejects(loadProgram('notAFunction'));
+});

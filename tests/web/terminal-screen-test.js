@@ -68,16 +68,25 @@ test('a long text in parts', async () => {
     expect('a long text, a new width, a text: in order', terminal.calls,
       ['write 16384 a', 'write 16384 a', 'write 7232 a', 'resize 60', 'write 1 b']);
     expect('a long text: behind at the end', screen.behind, 0);
+    expect('a long text: no wait kept once it has ended', screen.waiters.length, 0);
 });
 
-// Short lines: a part ends after its 256th line feed, whatever its length.
-test('short lines: a part ends after its 256th line feed', async () => {
-    const terminal = laterTerminal();
-    const screen = new TerminalScreen(terminal);
-    screen.write('x\r\n'.repeat(600));
-    while (terminal.take());
-    expect('short lines: parts by line feeds', terminal.calls,
-      ['write 768 x', 'write 768 x', 'write 264 x']);
+// A part ends after its 256th line feed, whatever its length, or at 16,384 characters.
+test('parts by line feeds and by length', async (t) => {
+  const cases = [
+    ['short lines', 'x\r\n'.repeat(600), ['write 768 x', 'write 768 x', 'write 264 x']],
+    ['bare line feeds', '\n'.repeat(600), ['write 256 \n', 'write 256 \n', 'write 88 \n']],
+    ['long lines', `${'y'.repeat(99)}\n`.repeat(300), ['write 16384 y', 'write 13616 y']],
+  ];
+  for (const [what, text, parts] of cases) {
+    await t.test(what, () => {
+      const terminal = laterTerminal();
+      const screen = new TerminalScreen(terminal);
+      screen.write(text);
+      while (terminal.take());
+      expect(what, terminal.calls, parts);
+    });
+  }
 });
 
 // A flood: the screen more than 64 K characters behind, until it has caught up.
@@ -241,3 +250,105 @@ async function generated(seed, count) {
   assert.ok(count < 100 || trimmed >= count / 10,
     `only ${trimmed} of ${count} sequences left rows out`);
 }
+
+// A reader scrolled back into the scrollback: nothing is left out while they read, as what is
+// drawn would move under their eyes; once back at the bottom, a flood's rows are left out again.
+test('scrolled back: no rows left out', async () => {
+  const terminal = new Terminal({ cols: 20, rows: 5, scrollback: 30, allowProposedApi: true });
+  const screen = new TerminalScreen(terminal);
+  let given = 0;
+  const write = terminal.write.bind(terminal);
+  terminal.write = (text, done) => {
+    given += text.length;
+    write(text, done);
+  };
+  const flood = Array.from({ length: 3000 }, (_, at) => `${at}\r\n`).join('');
+  screen.write('a\r\n'.repeat(20));
+  await screen.caughtUp(0);
+  terminal.scrollLines(-3);
+  given = 0;
+  screen.write(flood);
+  await screen.caughtUp(0);
+  expect('scrolled back: every character given', given, flood.length);
+  terminal.scrollToBottom();
+  given = 0;
+  screen.write(flood);
+  await screen.caughtUp(0);
+  assert.ok(given < flood.length / 4, `at the bottom: given ${given} of ${flood.length}`);
+});
+
+// Texts each taken before the next is written, as a page's writes come a task apart: a later
+// text's rows make rows of an earlier one, already with the terminal, scroll out; nothing that
+// was given is changed, nor anything added before the later text (a question's row goes on).
+test('texts taken one by one: the screen as the terminal\'s own', async (t) => {
+  const options = { cols: 20, rows: 5, scrollback: 30, allowProposedApi: true };
+  const lines = Array.from({ length: 300 }, (_, at) => `${at}\r\n`).join('');
+  const cases = [
+    ['a question, then its lines', [lines, 'Вопрос:', `ответ${'\r\nстрока'.repeat(20)}`, 'конец:',
+      'да']],
+  ];
+  for (const [what, texts] of cases) {
+    await t.test(what, async () => {
+      const direct = new Terminal(options);
+      await written(direct, texts.join(''));
+      const terminal = new Terminal(options);
+      const screen = new TerminalScreen(terminal);
+      for (const text of texts) {
+        screen.write(text);
+        await screen.caughtUp(0);
+        await written(terminal, '');
+      }
+      assert.deepEqual(held(terminal), held(direct));
+    });
+  }
+});
+
+// One text in which rows are cut: the part kept before the rows cut, the CR, the part after them,
+// all from the one text (the plain text begins after an escape sequence in it, or in a text
+// before it).
+test('rows cut within one text: the screen as the terminal\'s own', async (t) => {
+  const options = { cols: 20, rows: 5, scrollback: 30, allowProposedApi: true };
+  const lines = (count, from = 0) => Array.from({ length: count }, (_, at) =>
+    `строка ${from + at}\r\n`).join('');
+  const cases = [
+    ['after an escape sequence', [`\x1b[2A\x1b[5Gx${lines(100)}`]],
+    ['after an escape sequence, a question after the lines', [`\x1b[J${lines(150)}Вопрос:`]],
+    ['begun in the text before', ['\x1b[Jначало', `${lines(120)}конец`]],
+    ['lines, then a reset in the queue', [lines(50), { reset: true }, `\x1b[1B${lines(90)}`]],
+    ['a new width and a reset waiting behind lines', [lines(600), { columns: 15 }, { reset: true },
+      lines(90)]],
+  ];
+  for (const [what, texts] of cases) {
+    await t.test(what, async () => {
+      const direct = new Terminal(options);
+      const terminal = new Terminal(options);
+      const screen = new TerminalScreen(terminal);
+      // All the texts given to the screen at once, each to the terminal once it took the last.
+      for (const text of texts) {
+        if (text.reset) screen.reset();
+        else if (text.columns) screen.resize(text.columns);
+        else screen.write(text);
+      }
+      for (const text of texts) {
+        await written(direct, '');
+        if (text.reset) direct.reset();
+        else if (text.columns) direct.resize(text.columns, direct.rows);
+        else await written(direct, text);
+      }
+      await screen.caughtUp(0);
+      await written(terminal, '');
+      assert.deepEqual(held(terminal), held(direct));
+      assert.equal(screen.behind, 0, 'every character written taken or left out, once');
+    });
+  }
+});
+
+test('the cursor\'s shape: a block while typing overwrites, a line under the cell while it inserts',
+  () => {
+    const terminal = laterTerminal();
+    const screen = new TerminalScreen(terminal);
+    screen.cursor(true);
+    expect('overwrite', terminal.options.cursorStyle, 'block');
+    screen.cursor(false);
+    expect('insert', terminal.options.cursorStyle, 'underline');
+  });
