@@ -148,25 +148,25 @@ class ByteStore {
     // for which set() and subarray() cost more.
     let at = 0;
     while (bytes.length - at > 64) {
-      if (this.used === this.block.length) {
-        this.blocks.push(this.block);
-        this.block = new Uint8Array(this.block.length);
-        this.used = 0;
-      }
+      this.makeRoom();
       const count = Math.min(bytes.length - at, this.block.length - this.used);
       this.block.set(bytes.subarray(at, at + count), this.used);
       this.used += count;
       at += count;
     }
     for (; at < bytes.length; at += 1) {
-      if (this.used === this.block.length) {
-        this.blocks.push(this.block);
-        this.block = new Uint8Array(this.block.length);
-        this.used = 0;
-      }
+      this.makeRoom();
       this.block[this.used] = bytes[at];
       this.used += 1;
     }
+  }
+
+  /** A new block once this one is full. */
+  makeRoom() {
+    if (this.used < this.block.length) return;
+    this.blocks.push(this.block);
+    this.block = new Uint8Array(this.block.length);
+    this.used = 0;
   }
 
   /** All the bytes kept, in one array. */
