@@ -15,7 +15,7 @@ import { roomFor } from './typed-arrays.js';
 const tabStop = 8;
 
 /** What a byte of the line shows: itself, ^ and a letter for a control byte, blanks for TAB. */
-export function cellOf(byte, column, width, characters) {
+function cellOf(byte, column, width, characters) {
   if (byte === 0x09) return ' '.repeat(Math.min(tabStop - (column % tabStop), width - column));
   if (byte < 0x20) return `^${String.fromCharCode(byte + 0x40)}`;
   if (byte === 0x7f) return '^?';
